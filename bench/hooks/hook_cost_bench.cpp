@@ -27,13 +27,16 @@
 #include "library/entry/thread_hook_client.h"
 #include "library/entry/thread_hook_list.h"
 #include "library/entry/thread_hook_procs.h"
-#include "library/extender/classification_windows.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/wndproc_trampoline.h"
+#include "library/windows/classification_windows.h"
+#include "library/windows/process_flags.h"
+#include "library/subclassing/wndproc_trampoline.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/noninvasive_marks.h"
+#include "library/windows/noninvasive_marks.h"
 #include "tests/entry/fake_collaborators.h"
 #include "tests/support/bin_dir.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace {
 
@@ -204,10 +207,10 @@ class HookedThread {
     const ATOM atom = Messages().noninvasiveAtom;
     if (!dispatcher || !atom) return false;
     dispatcher->extendedWindow = wnd;
-    extender::MarkNoninvasive(wnd, atom);
+    windows::MarkNoninvasive(wnd, atom);
     ::SendMessageW(wnd, kWork, 0, 0);
     const bool reached = !dispatcher->extender.handler.before.empty();
-    extender::ForgetNoninvasive(wnd);
+    windows::ForgetNoninvasive(wnd);
     ::RemovePropW(wnd, MAKEINTATOM(atom));
     dispatcher->extendedWindow = nullptr;
     dispatcher->extender.handler.before.clear();
@@ -262,10 +265,10 @@ int wmain(int argc, wchar_t** argv) {
   // with no main program to talk to), and the per-thread hook list as the dispatcher makes it.
   ProcessLocalStorage::Instance().Open();
   RegisterSharedMessages();
-  extender::InitTrampolinePool();
+  subclassing::InitTrampolinePool();
   Services().hookStubsEnabled.store(&HookStubsEnabled);
-  (void)extender::CurrentProcessFlags();
-  Services().isTopLevelApplicationWindow.store(&extender::IsTopLevelApplicationWindow);
+  (void)windows::CurrentProcessFlags();
+  Services().isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow);
   SetProcessGate(ComputeGateFlags(ReadGateInputs()), ReadOsVersion());
   PrepareHookStubs();
   SetThreadHookClient(&LibraryThreadHookClient());

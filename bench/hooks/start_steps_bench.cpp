@@ -21,13 +21,16 @@
 #include "library/entry/hook_stubs.h"
 #include "library/entry/plugin_host_environment.h"
 #include "library/entry/process_gate.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/wndproc_trampoline.h"
+#include "library/windows/process_flags.h"
+#include "library/subclassing/wndproc_trampoline.h"
 #include "library/link/process_monitor_center.h"
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
 #include "platform/process_identity.h"
 #include "tests/support/bin_dir.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace {
 
@@ -94,8 +97,8 @@ bool g_libraryAbsent = false;  // the steps' baseline: a process that only retri
 const Step kSteps[] = {
     {"shared messages and atoms", [] { entry::RegisterSharedMessages(); }},
     {"process-local storage", [] { (void)entry::ProcessLocalStorage::Instance().Open(); }},
-    {"trampoline pool", [] { extender::InitTrampolinePool(); }},
-    {"process flags", [] { (void)extender::CurrentProcessFlags(); }},
+    {"trampoline pool", [] { subclassing::InitTrampolinePool(); }},
+    {"process flags", [] { (void)windows::CurrentProcessFlags(); }},
     {"monitor center",
      [] {
        if (g_monitorCenterAtStart)

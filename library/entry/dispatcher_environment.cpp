@@ -3,11 +3,13 @@
 #include "library/entry/messenger_binding.h"
 #include "library/entry/process_gate.h"
 #include "library/entry/thread_hook_list.h"
-#include "library/extender/process_flags.h"
+#include "library/windows/process_flags.h"
 #include "library/model/event_log.h"
 #include "library/rules/mapped_block_sources.h"
 #include "library/rules/regex_library.h"
 #include "platform/text.h"
+
+using namespace dl::windows;
 
 namespace dl::entry {
 namespace {
@@ -46,7 +48,7 @@ std::function<std::unique_ptr<IOwnedThreadHookList>()> ThreadHookListMaker(bool 
 
 rules::DispatcherEnvironment ProcessDispatcherEnvironment() {
   rules::DispatcherEnvironment env;
-  const auto& flags = extender::CurrentProcessFlags();
+  const auto& flags = windows::CurrentProcessFlags();
   env.reducedHookProcess = ProcessGate().reducedHook;
   env.explorerProcess = flags.shell;
   env.shellExperienceHost = flags.shellExperienceHost;

@@ -12,13 +12,16 @@
 #include "protocol/entry_state.h"
 #include "library/runtime/shared_messages.h"
 #include "library/entry/thread_hook_client.h"
-#include "library/extender/classification_atoms.h"
-#include "library/extender/classification_windows.h"
+#include "library/windows/classification_atoms.h"
+#include "library/windows/classification_windows.h"
 #include "library/extender/monitor_subscription.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/wndproc_trampoline.h"
+#include "library/windows/process_flags.h"
+#include "library/subclassing/wndproc_trampoline.h"
 #include "library/link/process_monitor_center.h"
 #include "platform/callback_guard.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace dl::entry {
 namespace {
@@ -82,15 +85,15 @@ void OnProcessAttach(HINSTANCE instance) noexcept {
   RegisterSharedMessages();
   // State that survives reloads in this process, and the trampoline pool kept in it.
   ProcessLocalStorage::Instance().Open();
-  extender::InitTrampolinePool();
+  subclassing::InitTrampolinePool();
   Services().releaseTrampoline.store(
-      [](LPARAM trampoline) noexcept { extender::FreeParkedTrampoline(reinterpret_cast<void*>(trampoline)); },
+      [](LPARAM trampoline) noexcept { subclassing::FreeParkedTrampoline(reinterpret_cast<void*>(trampoline)); },
       std::memory_order_release);
   Services().hookStubsEnabled.store(&HookStubsEnabled, std::memory_order_release);
   // Process classification, once per load. The class atoms are registered when a window is
   // first tested: most processes retrieve their first message long after this.
-  (void)extender::CurrentProcessFlags();
-  Services().isTopLevelApplicationWindow.store(&extender::IsTopLevelApplicationWindow, std::memory_order_release);
+  (void)windows::CurrentProcessFlags();
+  Services().isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow, std::memory_order_release);
   StartMonitorCenter();
   AllowSharedMessagesThroughFilter();
   try {

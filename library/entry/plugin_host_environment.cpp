@@ -9,6 +9,9 @@
 #include "library/extender/window_extender.h"
 #include "library/link/process_monitor_center.h"
 
+using namespace dl::windows;
+using namespace dl::subclassing;
+
 namespace dl::entry {
 namespace {
 

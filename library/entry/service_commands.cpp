@@ -6,11 +6,13 @@
 
 #include "library/runtime/library_services.h"
 #include "library/entry/hook_helpers.h"
-#include "library/extender/classification_windows.h"
+#include "library/windows/classification_windows.h"
 #include "library/entry/library_init.h"
 #include "protocol/entry_state.h"
 #include "protocol/service_codes.h"
 #include "library/runtime/shared_messages.h"
+
+using namespace dl::windows;
 
 namespace dl::entry {
 namespace {
@@ -40,7 +42,7 @@ ServiceOutcome CaptionChanged(const MSG& msg) {
 }
 
 ServiceOutcome ConsiderLater(const MSG& msg) {
-  if (extender::IsMessageOnlyWindow(msg.hwnd)) return ServiceOutcome::kContinue;
+  if (windows::IsMessageOnlyWindow(msg.hwnd)) return ServiceOutcome::kContinue;
   auto* hook = Services().processHook.load(std::memory_order_acquire);
   if (hook && IsTopLevelApplicationWindow(msg.hwnd) && !hook->WindowIsUnbinding(msg.hwnd)) {
     hook->ConsiderWindow(msg.hwnd, 0, Messages().service, 0);

@@ -7,11 +7,13 @@
 #include "library/entry/process_gate.h"
 #include "protocol/service_codes.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/classification_atoms.h"
-#include "library/extender/noninvasive_marks.h"
+#include "library/windows/classification_atoms.h"
+#include "library/windows/noninvasive_marks.h"
 #include "library/rules/never_extended_classes.h"
 #include "library/rules/window_marks.h"
 #include "platform/callback_guard.h"
+
+using namespace dl::windows;
 
 namespace dl::entry {
 namespace {
@@ -43,7 +45,7 @@ bool InList(std::wstring_view list, const std::wstring& name) {
 IProcessHook* Dispatcher() noexcept { return Services().processHook.load(std::memory_order_acquire); }
 
 bool IsNoninvasive(HWND wnd) noexcept {
-  return extender::IsMarkedNoninvasive(wnd, Messages().noninvasiveAtom);
+  return windows::IsMarkedNoninvasive(wnd, Messages().noninvasiveAtom);
 }
 
 IMessageHandler* HandlerOf(IProcessHook& hook, HWND wnd) {
@@ -135,7 +137,7 @@ class LibraryClient final : public ThreadHookClient {
         return;
       }
       if (m.message == WM_NCDESTROY) {
-        extender::ForgetNoninvasive(m.hwnd);
+        windows::ForgetNoninvasive(m.hwnd);
         // A window that goes takes its registration with it; otherwise its handle, reused
         // by a later window, would still count as registered.
         if (hook->IsWindowRegistered(m.hwnd) || hook->IsWindowExtended(m.hwnd))
@@ -167,8 +169,8 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnWindowEvent(DWORD event, HWND window) noexcept override {
     try {
-      if (extender::WindowHasClass(window, extender::KnownClass::kFloatingWindow) ||
-          extender::WindowHasClass(window, extender::KnownClass::kToggleWindow))
+      if (windows::WindowHasClass(window, windows::KnownClass::kFloatingWindow) ||
+          windows::WindowHasClass(window, windows::KnownClass::kToggleWindow))
         return;
       if (rules::IsNeverExtendedClass(ClassOf(window))) return;
       switch (event) {

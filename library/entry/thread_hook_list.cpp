@@ -8,13 +8,15 @@
 #include "library/entry/hook_stubs.h"
 #include "library/runtime/process_local_storage.h"
 #include "library/entry/thread_hook_procs.h"
-#include "library/extender/utility_window.h"
-#include "library/extender/wndproc_trampoline.h"
+#include "library/subclassing/utility_window.h"
+#include "library/subclassing/wndproc_trampoline.h"
 #include "library/runtime/handed_out_list.h"
 #include "platform/handles.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
 #include "protocol/window_class_names.h"
+
+using namespace dl::subclassing;
 
 namespace dl::entry {
 namespace {
@@ -86,7 +88,7 @@ void ThreadHookItem::Release() noexcept {
       if (hook) ::UnhookWinEvent(hook);
       hook = nullptr;
     }
-    ::SetWindowLongPtrA(item.unhookWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(extender::DefaultWindowProc(false)));
+    ::SetWindowLongPtrA(item.unhookWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassing::DefaultWindowProc(false)));
     ::PostMessageA(item.unhookWnd_, WM_CLOSE, 0, 0);
     item.unhookWnd_ = nullptr;
     delete request;
@@ -101,7 +103,7 @@ void ThreadHookItem::ReleaseOnOwningThread() noexcept {
     hook = nullptr;
   }
   if (HWND window = std::exchange(unhookWnd_, nullptr)) {
-    ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(extender::DefaultWindowProc(false)));
+    ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassing::DefaultWindowProc(false)));
     ::DestroyWindow(window);
   }
 }
@@ -141,7 +143,7 @@ bool ThreadLocalHookList::Install(ThreadHookItem& item) noexcept {
         ::SetWinEventHook(event, event, module, proc, ::GetCurrentProcessId(), threadId, WINEVENT_INCONTEXT);
     if (!item.winEventHooks_[i]) return false;
     if (!item.unhookWnd_) {
-      item.unhookWnd_ = extender::AllocateUtilityWindow(extender::WndMethod{}, HWND_MESSAGE, protocol::kLocalUnhookWindowClass.narrow,
+      item.unhookWnd_ = subclassing::AllocateUtilityWindow(subclassing::WndMethod{}, HWND_MESSAGE, protocol::kLocalUnhookWindowClass.narrow,
                                                         kUnhookWindowStyle, 0);
       if (!item.unhookWnd_) return false;
       ::SetWindowLongPtrA(item.unhookWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ThreadHookItem::UnhookWndProc));

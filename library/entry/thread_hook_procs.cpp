@@ -3,10 +3,12 @@
 #include <atomic>
 
 #include "library/runtime/process_local_storage.h"
-#include "library/extender/whook.h"
+#include "library/subclassing/whook.h"
 #include "platform/handles.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
+
+using namespace dl::subclassing;
 
 namespace dl::entry {
 namespace {
@@ -17,10 +19,10 @@ constinit std::atomic<ThreadHookClient*> g_client{nullptr};
 // the property and, when the trampoline is still the window's procedure, have the get-message
 // hook give it back to the pool once this message has unwound.
 void ReleaseParkedTrampoline(HWND window, ThreadHookClient* client) {
-  void* parked = extender::ParkedTrampolineOf(window);
+  void* parked = subclassing::ParkedTrampolineOf(window);
   if (!parked) return;
   if (client) client->OnParkedTrampolineWindowDestroyed(window);
-  (void)extender::RemoveParkedTrampolineProperty(window);
+  (void)subclassing::RemoveParkedTrampolineProperty(window);
   const bool unicode = ::IsWindowUnicode(window) != FALSE;
   const LONG_PTR current =
       unicode ? ::GetWindowLongPtrW(window, GWLP_WNDPROC) : ::GetWindowLongPtrA(window, GWLP_WNDPROC);

@@ -4,8 +4,12 @@
 #include <cwchar>
 #include <iterator>
 
-#include "library/extender/process_flags.h"
+#include "library/windows/process_flags.h"
 #include "protocol/service_codes.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 

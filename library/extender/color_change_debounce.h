@@ -3,7 +3,7 @@
 // the last change, by posting the window the service message with the refresh code.
 #include <windows.h>
 
-#include "library/extender/timer_collection.h"
+#include "library/subclassing/timer_collection.h"
 
 namespace dl::extender {
 
@@ -16,7 +16,7 @@ inline constexpr UINT kColorChangeDelayMs = 300;
 class ColorChangeDebounce {
  public:
   // The timer comes from the extender's collection on first use.
-  ColorChangeDebounce(TimerCollection& timers, HWND window, UINT serviceMessage) noexcept
+  ColorChangeDebounce(subclassing::TimerCollection& timers, HWND window, UINT serviceMessage) noexcept
       : timers_(timers), window_(window), serviceMessage_(serviceMessage) {}
   ColorChangeDebounce(const ColorChangeDebounce&) = delete;
   ColorChangeDebounce& operator=(const ColorChangeDebounce&) = delete;
@@ -29,10 +29,10 @@ class ColorChangeDebounce {
   [[nodiscard]] bool Pending() const noexcept { return timer_ && timer_->Enabled(); }
 
  private:
-  TimerCollection& timers_;
+  subclassing::TimerCollection& timers_;
   HWND window_;
   UINT serviceMessage_;
-  Timer* timer_ = nullptr;
+  subclassing::Timer* timer_ = nullptr;
 };
 
 }  // namespace dl::extender

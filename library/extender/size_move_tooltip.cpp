@@ -2,12 +2,16 @@
 
 #include <commctrl.h>
 
-#include "library/extender/dpi_queries.h"
-#include "library/extender/system_functions.h"
-#include "library/extender/utility_window.h"
+#include "library/windows/dpi_queries.h"
+#include "platform/system_functions.h"
+#include "library/subclassing/utility_window.h"
 #include "library/extender/window_services_rules.h"
 #include "platform/callback_guard.h"
 #include "platform/current_module.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
+using namespace dl::platform;
 
 namespace dl::extender {
 namespace {

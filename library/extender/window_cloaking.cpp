@@ -1,6 +1,8 @@
 #include "library/extender/window_cloaking.h"
 
-#include "library/extender/system_functions.h"
+#include "platform/system_functions.h"
+
+using namespace dl::platform;
 
 namespace dl::extender {
 namespace {

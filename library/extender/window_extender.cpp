@@ -6,12 +6,12 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/classification_windows.h"
-#include "library/extender/noninvasive_marks.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/utility_window.h"
+#include "library/windows/classification_windows.h"
+#include "library/windows/noninvasive_marks.h"
+#include "library/windows/process_flags.h"
+#include "library/subclassing/utility_window.h"
 #include "library/extender/window_extender_rules.h"
-#include "library/extender/window_identity.h"
+#include "library/windows/window_identity.h"
 #include "library/model/class_registry.h"
 #include "library/model/event_log.h"
 #include "library/model/hex.h"
@@ -19,6 +19,9 @@
 #include "platform/callback_guard.h"
 #include "platform/process_identity.h"
 #include "platform/registered_messages.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace dl::extender {
 namespace {
@@ -252,7 +255,7 @@ void TWindowExtender::ComputeFlags() {
   isDialogInExplorer_ = Executable().lowerName == L"explorer.exe" && windowClassName_ == L"#32770";
   isMdi_ = IsMdiChild(wnd_);
   isMetroFrame_ = IsImmersiveFrame(wnd_);
-  isApplicationFrameWindow_ = extender::IsApplicationFrameWindow(wnd_) && (process.frameHost || process.shell);
+  isApplicationFrameWindow_ = windows::IsApplicationFrameWindow(wnd_) && (process.frameHost || process.shell);
   isTabbedContainerWindow_ = IsTabbedContainer(wnd_);
   isGoogleChromeWindow_ = IsChromiumWindow(wnd_);
 }

@@ -15,13 +15,13 @@
 
 #include "library/runtime/library_services.h"
 #include "library/extender/color_change_debounce.h"
-#include "library/extender/dpi_queries.h"
+#include "library/windows/dpi_queries.h"
 #include "library/extender/frame_icons.h"
 #include "library/extender/monitor_subscription.h"
 #include "library/extender/size_move_tooltip.h"
-#include "library/extender/timer_collection.h"
-#include "library/extender/utility_window.h"
-#include "library/extender/whook.h"
+#include "library/subclassing/timer_collection.h"
+#include "library/subclassing/utility_window.h"
+#include "library/subclassing/whook.h"
 #include "library/extender/window_cloaking.h"
 #include "library/extender/window_part_interfaces.h"
 #include "library/model/collections.h"
@@ -114,8 +114,8 @@ class TWindowExtender
   [[nodiscard]] std::wstring GetWndClassName() const override { return windowClassName_; }
   void AttachMessageHandler(IMessageHandler* handler) override;
   void DetachMessageHandler(IMessageHandler* handler) override;
-  void CallOriginalWndProc(WindowMessage& message) override;
-  Timer* CreateNewTimer() override { return timerCollection_.CreateNewTimer(); }
+  void CallOriginalWndProc(subclassing::WindowMessage& message) override;
+  subclassing::Timer* CreateNewTimer() override { return timerCollection_.CreateNewTimer(); }
   void SetProp(std::wstring_view name, std::intptr_t value) override;
   [[nodiscard]] std::intptr_t GetProp(std::wstring_view name, std::intptr_t defValue) const override;
   void RemoveProp(std::wstring_view name) override;
@@ -162,20 +162,20 @@ class TWindowExtender
   void RefreshFrameIcons() override;
 
   // The extender's own reactions, around the window's procedure.
-  bool BeforeMessage(WindowMessage& message) override;
-  void AfterMessage(WindowMessage& message, bool beforeHandled) override;
-  bool BeforeChildMessage(HWND wnd, WindowMessage& message) override;
-  void AfterChildMessage(HWND wnd, WindowMessage& message, bool beforeHandled) override;
+  bool BeforeMessage(subclassing::WindowMessage& message) override;
+  void AfterMessage(subclassing::WindowMessage& message, bool beforeHandled) override;
+  bool BeforeChildMessage(HWND wnd, subclassing::WindowMessage& message) override;
+  void AfterChildMessage(HWND wnd, subclassing::WindowMessage& message, bool beforeHandled) override;
   void OnMMCenterUpdate(TMMCenterUpdateType reason) override;
 
   // Seen from tests and benchmarks: the state the Part's algorithms leave behind.
-  [[nodiscard]] WHook* Hook() const noexcept { return hook_.get(); }
-  [[nodiscard]] const TimerCollection& Timers() const noexcept { return timerCollection_; }
+  [[nodiscard]] subclassing::WHook* Hook() const noexcept { return hook_.get(); }
+  [[nodiscard]] const subclassing::TimerCollection& Timers() const noexcept { return timerCollection_; }
   [[nodiscard]] int RehookCount() const noexcept { return rehookCount_; }
   [[nodiscard]] int CheckExtenderTryCount() const noexcept { return checkExtenderTryCount_; }
   [[nodiscard]] bool HookCheckRunning() const noexcept { return checkExtenderTimer_ && checkExtenderTimer_->Enabled(); }
   [[nodiscard]] bool ColorChangePending() const noexcept { return colorChange_ && colorChange_->Pending(); }
-  [[nodiscard]] const WindowDpiCache& DpiCache() const noexcept { return dpiCache_; }
+  [[nodiscard]] const windows::WindowDpiCache& DpiCache() const noexcept { return dpiCache_; }
   [[nodiscard]] bool WindowWasCloaked() const noexcept { return cloaking_.WindowWasCloaked(); }
   [[nodiscard]] std::size_t SubclassedChildCount() const;
   [[nodiscard]] std::size_t MessageHandlerCount() const noexcept { return messageHandlers_.size(); }
@@ -206,7 +206,7 @@ class TWindowExtender
   };
 
   struct ChildRecord {
-    std::unique_ptr<WHook> hook;
+    std::unique_ptr<subclassing::WHook> hook;
     std::vector<model::RefPtr<IChildMessageHandler>> handlers;
   };
 
@@ -216,24 +216,24 @@ class TWindowExtender
   void FollowWindow();
   [[nodiscard]] bool NeedsNoninvasiveFollowing() const;
   void WriteLifecycleLine(std::wstring_view operation, std::wstring_view detail) const noexcept;
-  void CheckExtenderTimerNotify(Timer& sender);
+  void CheckExtenderTimerNotify(subclassing::Timer& sender);
 
   class WindowProcScope;
   class AfterMessageScope;
-  void WindowProc(HWND wnd, WindowMessage& message);
-  void ChildProc(HWND wnd, WindowMessage& message);
-  bool AnswerServiceQuery(HWND wnd, WindowMessage& message);
-  void ServiceProc(HWND wnd, WindowMessage& message) noexcept;
-  bool OwnBeforeMessage(WindowMessage& message);
-  void OwnAfterMessage(WindowMessage& message);
-  void CloseRequest(const WindowMessage& message);
+  void WindowProc(HWND wnd, subclassing::WindowMessage& message);
+  void ChildProc(HWND wnd, subclassing::WindowMessage& message);
+  bool AnswerServiceQuery(HWND wnd, subclassing::WindowMessage& message);
+  void ServiceProc(HWND wnd, subclassing::WindowMessage& message) noexcept;
+  bool OwnBeforeMessage(subclassing::WindowMessage& message);
+  void OwnAfterMessage(subclassing::WindowMessage& message);
+  void CloseRequest(const subclassing::WindowMessage& message);
   void RestartColorChangeTimer();
   void DetachWindowServices();
   [[nodiscard]] bool QualifiesAsRuleWindow() const;
 
   void StartOfficeSearch();
-  void OfficeSearchStep(Timer& sender);
-  void OfficeRecheckStep(Timer& sender);
+  void OfficeSearchStep(subclassing::Timer& sender);
+  void OfficeRecheckStep(subclassing::Timer& sender);
   void ReleaseOfficeMenuBar();
   [[nodiscard]] HWND FindOfficeMenuBar(HWND only) const;
 
@@ -248,14 +248,14 @@ class TWindowExtender
   platform::CriticalSection exclusiveAccessLock_;
   HWND wnd_ = nullptr;
   std::wstring windowClassName_;
-  std::unique_ptr<WHook> hook_;
+  std::unique_ptr<subclassing::WHook> hook_;
   // Changed only by the window's own thread (window procedures run there); read by any.
   std::atomic<int> nesting_{0};
   int detachTryCount_ = 0;
-  Timer* checkExtenderTimer_ = nullptr;
+  subclassing::Timer* checkExtenderTimer_ = nullptr;
   int checkExtenderTryCount_ = 0;
   int rehookCount_ = 0;
-  TimerCollection timerCollection_;
+  subclassing::TimerCollection timerCollection_;
   model::RefPtr<model::TPointerCollection> properties_;
   model::RefPtr<model::TStringCollection> params_;
   std::vector<model::RefPtr<IPropChangeSubscriber>> propChangeSubscribers_;
@@ -268,13 +268,13 @@ class TWindowExtender
   std::unordered_map<HWND, std::shared_ptr<ChildRecord>> subclassedWindows_;
   mutable platform::CriticalSection subclassedWindowsLock_;
   bool isDialogInExplorer_ = false;
-  UniqueUtilityWindow serviceWnd_;
+  subclassing::UniqueUtilityWindow serviceWnd_;
   bool officeSubclassingEnabled_ = false;
   std::vector<model::RefPtr<IOffice2007MenuBarMessageHandler>> officeMenuBarHandlers_;
   HWND officeMenuBarWnd_ = nullptr;
-  Timer* officeTimer_ = nullptr;
+  subclassing::Timer* officeTimer_ = nullptr;
   int officeTimerHitsLeft_ = 0;
-  Timer* officeRecheckTimer_ = nullptr;
+  subclassing::Timer* officeRecheckTimer_ = nullptr;
   DWORD officeFullRecheckTime_ = 0;
   std::vector<std::pair<std::intptr_t, model::RefPtr<IAgent>>> specialAgents_;
   std::wstring specialIcons_;
@@ -283,7 +283,7 @@ class TWindowExtender
   // attach starts afresh.
   std::unique_ptr<SizeMoveTooltip> tooltip_;          // from the first text on
   std::unique_ptr<ColorChangeDebounce> colorChange_;  // from the first colour change on
-  WindowDpiCache dpiCache_;
+  windows::WindowDpiCache dpiCache_;
   WindowCloaking cloaking_;
   FrameIcons frameIcons_;
   // How the window was layered before InitializeTransparency, so that detach puts it back.

@@ -5,12 +5,16 @@
 #include <mutex>
 #include <utility>
 
-#include "library/extender/dpi_queries.h"
-#include "library/extender/hit_test.h"
-#include "library/extender/process_flags.h"
+#include "library/windows/dpi_queries.h"
+#include "library/windows/hit_test.h"
+#include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
-#include "library/extender/window_identity.h"
+#include "library/windows/window_identity.h"
 #include "platform/callback_guard.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 namespace {

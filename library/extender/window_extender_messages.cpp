@@ -2,12 +2,16 @@
 // window's previous procedure, the message handlers of its parts, and the service window.
 #include <cwchar>
 
-#include "library/extender/classification_windows.h"
-#include "library/extender/process_flags.h"
+#include "library/windows/classification_windows.h"
+#include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
-#include "library/extender/window_identity.h"
+#include "library/windows/window_identity.h"
 #include "platform/callback_guard.h"
 #include "platform/registered_messages.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 namespace {

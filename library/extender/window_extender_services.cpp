@@ -6,6 +6,9 @@
 #include "library/extender/window_extender.h"
 #include "library/extender/window_extender_rules.h"
 
+using namespace dl::windows;
+using namespace dl::subclassing;
+
 namespace dl::extender {
 namespace {
 

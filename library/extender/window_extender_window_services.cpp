@@ -7,6 +7,9 @@
 #include "library/extender/window_transparency.h"
 #include "library/link/process_monitor_center.h"
 
+using namespace dl::windows;
+using namespace dl::subclassing;
+
 namespace dl::extender {
 namespace {
 

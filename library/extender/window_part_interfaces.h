@@ -9,27 +9,30 @@
 #include <string_view>
 
 #include "library/runtime/plugin_interfaces.h"
-#include "library/extender/wndproc_trampoline.h"
+#include "library/subclassing/wndproc_trampoline.h"
 #include "library/model/items.h"
+
+namespace dl::subclassing {
+class Timer;
+}
 
 namespace dl::extender {
 
-class Timer;
 struct IWindowHandler;
 
 // Sees every message of the window: BeforeMessage answers true to claim it (the window's own
 // procedure is then not called); AfterMessage is told whether any handler claimed it.
 struct IMessageHandler : virtual model::IInterface {
   static constexpr model::Guid kIid = model::MakeGuid("{F5C57385-AB37-49A0-BA2F-F01FCB8A2EB8}");
-  virtual bool BeforeMessage(WindowMessage& message) = 0;
-  virtual void AfterMessage(WindowMessage& message, bool beforeHandled) = 0;
+  virtual bool BeforeMessage(subclassing::WindowMessage& message) = 0;
+  virtual void AfterMessage(subclassing::WindowMessage& message, bool beforeHandled) = 0;
 };
 
 // Sees the messages of a child window subclassed on its behalf.
 struct IChildMessageHandler : virtual model::IInterface {
   static constexpr model::Guid kIid = model::MakeGuid("{8E3B6F21-5C47-4A09-B1D8-2F6E9A7C3D15}");
-  virtual bool BeforeChildMessage(HWND wnd, WindowMessage& message) = 0;
-  virtual void AfterChildMessage(HWND wnd, WindowMessage& message, bool beforeHandled) = 0;
+  virtual bool BeforeChildMessage(HWND wnd, subclassing::WindowMessage& message) = 0;
+  virtual void AfterChildMessage(HWND wnd, subclassing::WindowMessage& message, bool beforeHandled) = 0;
 };
 
 // Told each time the ribbon/menu-bar child of the frame has been found and subclassed.
@@ -98,9 +101,9 @@ struct IWindowHandler : virtual model::IInterface {
   [[nodiscard]] virtual std::wstring GetWndClassName() const = 0;
   virtual void AttachMessageHandler(IMessageHandler* handler) = 0;
   virtual void DetachMessageHandler(IMessageHandler* handler) = 0;
-  virtual void CallOriginalWndProc(WindowMessage& message) = 0;
+  virtual void CallOriginalWndProc(subclassing::WindowMessage& message) = 0;
   // Null while no window is attached; the extender owns the timer.
-  virtual Timer* CreateNewTimer() = 0;
+  virtual subclassing::Timer* CreateNewTimer() = 0;
   virtual void SetProp(std::wstring_view name, std::intptr_t value) = 0;
   [[nodiscard]] virtual std::intptr_t GetProp(std::wstring_view name, std::intptr_t defValue) const = 0;
   virtual void RemoveProp(std::wstring_view name) = 0;

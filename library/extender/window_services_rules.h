@@ -1,7 +1,6 @@
 #pragma once
 // The arithmetic of the window services, free of the system: transparency percent and
-// layered-window alpha, the size/move tooltip's text and placement, and whether a process
-// switches its threads' DPI awareness. No <windows.h>.
+// layered-window alpha, the size/move tooltip's text and placement. No <windows.h>.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,19 +31,5 @@ enum class TooltipCursorKind { kDiagonalSizing, kHorizontalSizing, kOther };
 // the work area's bottom edge (its bottom edge then offset pixels above the cursor).
 [[nodiscard]] PlainPoint PlaceTooltip(PlainPoint cursor, int offset, int width, int height,
                                       const PlainRect& workArea) noexcept;
-
-// What decides the thread DPI awareness switch of a process.
-struct DpiAwarenessFacts {
-  bool win10Build14393OrLater = false;
-  bool officeLibraryLoaded = false;  // "mso.dll"
-  bool executableIsOutlook = false;  // "outlook.exe"
-  bool versionValid = false;
-  std::uint16_t versionMajor = 0, versionRelease = 0;  // first and third part of the file version
-  // GetProcessDpiAwareness succeeded and reported per-monitor awareness (2); only asked for
-  // when the major file version is at least 16 (see AsksProcessDpiAwareness).
-  bool processPerMonitorAware = false;
-};
-[[nodiscard]] bool AsksProcessDpiAwareness(const DpiAwarenessFacts& facts) noexcept;
-[[nodiscard]] bool UsesThreadDpiAwareness(const DpiAwarenessFacts& facts) noexcept;
 
 }  // namespace dl::extender

@@ -1,10 +1,12 @@
 #include "library/extender/window_transparency.h"
 
-#include "library/extender/classification_windows.h"
+#include "library/windows/classification_windows.h"
 #include "library/extender/window_services_rules.h"
 #include "platform/callback_guard.h"
 #include "platform/registered_messages.h"
 #include "protocol/message_names.h"
+
+using namespace dl::windows;
 
 namespace dl::extender {
 namespace {

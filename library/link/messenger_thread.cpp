@@ -8,15 +8,14 @@
 #include "platform/callback_guard.h"
 #include "platform/current_module.h"
 #include "protocol/messenger_names.h"
+#include "platform/system_functions.h"
 
 namespace dl::link {
 namespace {
 
 void UsePerMonitorDpiAwareness() noexcept {
-  using SetContextFn = void*(WINAPI*)(void*);
-  auto set = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-  if (set) set(reinterpret_cast<void*>(static_cast<LONG_PTR>(-4)));  // per monitor, version 2
+  if (const auto set = platform::User32Dpi().setThreadDpiAwarenessContext)
+    set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
 // Wake on every kind of input the system knows, as the main program's clients always have.

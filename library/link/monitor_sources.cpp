@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/handles.h"
+#include "platform/system_functions.h"
 
 namespace dl::link {
 namespace mb = protocol::monitor_block;
@@ -24,15 +25,6 @@ std::unique_ptr<std::uint8_t[]> CopyView(HANDLE mapping, std::size_t size) noexc
   std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[size]);
   if (copy) std::memcpy(copy.get(), view.get(), size);
   return copy;
-}
-
-using SetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
-
-SetThreadDpiAwarenessContextFn SetAwarenessFunction() noexcept {
-  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  return user32 ? reinterpret_cast<SetThreadDpiAwarenessContextFn>(
-                      reinterpret_cast<void*>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")))
-                : nullptr;
 }
 
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
@@ -68,8 +60,8 @@ std::optional<DeviceRecords> ReadMonitorBlockMapping(const wchar_t* mappingName)
 
 std::vector<ProcessMonitor> ListProcessMonitors(bool perMonitorAware) noexcept {
   std::vector<ProcessMonitor> list;
-  DPI_AWARENESS_CONTEXT previous = nullptr;
-  SetThreadDpiAwarenessContextFn setAwareness = perMonitorAware ? SetAwarenessFunction() : nullptr;
+  HANDLE previous = nullptr;
+  const auto setAwareness = perMonitorAware ? platform::User32Dpi().setThreadDpiAwarenessContext : nullptr;
   if (setAwareness) previous = setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   ::EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&list));
   if (setAwareness && previous) setAwareness(previous);

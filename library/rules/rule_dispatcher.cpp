@@ -6,7 +6,7 @@
 
 #include "platform/callback_guard.h"
 #include "platform/registered_messages.h"
-#include "library/extender/classification_windows.h"
+#include "library/windows/classification_windows.h"
 #include "library/model/class_registry.h"
 #include "library/rules/never_extended_classes.h"
 #include "library/rules/registration_notice.h"
@@ -14,6 +14,8 @@
 #include "library/rules/window_text.h"
 #include "library/rules/window_marks.h"
 #include "platform/text.h"
+
+using namespace dl::windows;
 
 namespace dl::rules {
 namespace {
@@ -377,7 +379,7 @@ void TRuleDispatcher::OnClose(IWindowExtender* extender, int unregKind) {
 // Caption changes.
 
 void TRuleDispatcher::OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) {
-  if (!IsActive() || !extender::IsTopLevelApplicationWindow(wnd) || !IsRegistered(wnd)) return;
+  if (!IsActive() || !windows::IsTopLevelApplicationWindow(wnd) || !IsRegistered(wnd)) return;
   if (::GetPropW(wnd, kNoCaptionTrackingProperty)) return;
   bool consider = false;
   {

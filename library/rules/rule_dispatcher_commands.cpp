@@ -8,12 +8,14 @@
 #include "platform/registered_messages.h"
 #include "protocol/plugin_commands.h"
 #include "protocol/service_codes.h"
-#include "library/extender/classification_windows.h"
-#include "library/extender/noninvasive_marks.h"
+#include "library/windows/classification_windows.h"
+#include "library/windows/noninvasive_marks.h"
 #include "library/rules/rule_dispatcher.h"
 #include "library/rules/unanswering_threads.h"
 #include "library/rules/window_marks.h"
 #include "platform/text.h"
+
+using namespace dl::windows;
 
 namespace dl::rules {
 namespace {
@@ -335,7 +337,7 @@ void TRuleDispatcher::Visit(HWND wnd, bool child, std::vector<HWND>& list) {
   }
   DWORD pid = 0;
   ::GetWindowThreadProcessId(wnd, &pid);
-  if (pid != ::GetCurrentProcessId() || !extender::IsTopLevelApplicationWindow(wnd)) return;
+  if (pid != ::GetCurrentProcessId() || !windows::IsTopLevelApplicationWindow(wnd)) return;
   if (model::RefPtr<IWindowExtender> extender = FindExtender(wnd)) {
     std::lock_guard lock(windowExtendersLock_);
     extender->SetHandlerProperty(kProcessedProperty, 1);
@@ -370,7 +372,7 @@ void TRuleDispatcher::SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg) {
 }
 
 void TRuleDispatcher::RefreshWindowState(HWND wnd, bool force) {
-  RefreshWindowState(wnd, force, extender::kCaptionTimeoutMs);
+  RefreshWindowState(wnd, force, windows::kCaptionTimeoutMs);
 }
 
 void TRuleDispatcher::RefreshWindowState(HWND wnd, bool force, unsigned captionTimeoutMs) {
@@ -394,7 +396,7 @@ void TRuleDispatcher::DetachAllWindows() {
     HWND wnd = *it;
     if (environment_.reducedHookProcess) {
       ::PostMessageW(wnd, service, protocol::kSvcUnregisterWindow, kUnregDetachAll);
-    } else if (extender::IsMarkedNoninvasive(wnd, noninvasive)) {
+    } else if (windows::IsMarkedNoninvasive(wnd, noninvasive)) {
       // Its extender must be gone before the dispatcher goes on; a window that does not
       // answer within the time is skipped.
       DWORD_PTR result = 0;

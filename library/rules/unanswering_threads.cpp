@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "library/extender/classification_rules.h"
+#include "library/windows/classification_rules.h"
+
+using namespace dl::windows;
 
 namespace dl::rules {
 namespace {
@@ -11,13 +13,13 @@ bool Has(const std::vector<DWORD>& list, DWORD id) { return std::find(list.begin
 
 unsigned UnansweringThreads::CaptionTimeoutFor(HWND wnd) {
   const DWORD thread = ::GetWindowThreadProcessId(wnd, nullptr);
-  if (thread == 0 || thread == ::GetCurrentThreadId() || Has(answered_, thread)) return extender::kCaptionTimeoutMs;
+  if (thread == 0 || thread == ::GetCurrentThreadId() || Has(answered_, thread)) return windows::kCaptionTimeoutMs;
   if (Has(silent_, thread)) return 0;
   DWORD_PTR ignored = 0;
   const bool answers = ::SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                                             extender::kCaptionTimeoutMs, &ignored) != 0;
+                                             windows::kCaptionTimeoutMs, &ignored) != 0;
   (answers ? answered_ : silent_).push_back(thread);
-  return answers ? extender::kCaptionTimeoutMs : 0;
+  return answers ? windows::kCaptionTimeoutMs : 0;
 }
 
 }  // namespace dl::rules

@@ -1,7 +1,9 @@
 #include "library/rules/window_band.h"
 
-#include "library/extender/classification_atoms.h"
-#include "library/extender/process_flags.h"
+#include "library/windows/classification_atoms.h"
+#include "library/windows/process_flags.h"
+
+using namespace dl::windows;
 
 namespace dl::rules {
 namespace {
@@ -36,14 +38,14 @@ bool BandPasses(int band, bool coreWindow, const BandInputs& in) noexcept {
 }
 
 bool WindowPassesBandStep(HWND wnd) noexcept {
-  const auto& os = extender::OsFlags();
+  const auto& os = windows::OsFlags();
   if (!os.win8OrLater) return true;
   GetWindowBandFn getBand = LookUpGetWindowBand();
   if (!getBand) return true;
   DWORD value = 0;
   const int band = getBand(wnd, &value) ? static_cast<int>(value) : -1;
-  const BandInputs in{os.win8OrLater, os.win10OrLater, extender::CurrentProcessFlags().frameHost};
-  const bool core = extender::WindowHasClass(wnd, extender::KnownClass::kCoreWindow);
+  const BandInputs in{os.win8OrLater, os.win10OrLater, windows::CurrentProcessFlags().frameHost};
+  const bool core = windows::WindowHasClass(wnd, windows::KnownClass::kCoreWindow);
   return BandPasses(band, core, in);
 }
 

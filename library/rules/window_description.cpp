@@ -3,12 +3,15 @@
 #include <propsys.h>
 #include <shellapi.h>
 
-#include "library/extender/classification_windows.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/system_functions.h"
-#include "library/extender/window_identity.h"
+#include "library/windows/classification_windows.h"
+#include "library/windows/process_flags.h"
+#include "platform/system_functions.h"
+#include "library/windows/window_identity.h"
 #include "library/model/system_seam.h"
 #include "platform/handles.h"
+
+using namespace dl::windows;
+using namespace dl::platform;
 
 namespace dl::rules {
 namespace {
@@ -36,7 +39,7 @@ std::wstring WindowAppUserModelId(HWND wnd) noexcept {
     if (!getStore) return {};
     // shell32 brings ole32, so this is found wherever the store is; without it no value is
     // asked for, so none is left unfreed.
-    const auto clear = extender::Ole32().propVariantClear;
+    const auto clear = platform::Ole32().propVariantClear;
     if (!clear) return {};
     IPropertyStore* store = nullptr;
     if (FAILED(getStore(wnd, kPropertyStoreIid, reinterpret_cast<void**>(&store))) || !store) return {};
@@ -56,15 +59,15 @@ std::wstring WindowAppUserModelId(HWND wnd) noexcept {
 model::TWindowInfo DescribeWindow(HWND wnd, bool upperCaseFileName, unsigned captionTimeoutMs) {
   model::TWindowInfo info;
   info.Wnd = reinterpret_cast<model::WindowHandleValue>(wnd);
-  info.FileName = extender::ImagePathOfProcess(extender::ProcessOfWindow(wnd), true);
+  info.FileName = windows::ImagePathOfProcess(windows::ProcessOfWindow(wnd), true);
   if (info.FileName.find(L'\\') == std::wstring::npos) info.FileName.insert(0, 1, L'\\');
   if (upperCaseFileName) info.FileName = UpperSystem(std::move(info.FileName));
-  info.WindowClass = extender::ComposedClassName(wnd);
-  if (extender::IsApplicationFrameWindow(wnd)) {
+  info.WindowClass = windows::ComposedClassName(wnd);
+  if (windows::IsApplicationFrameWindow(wnd)) {
     const std::wstring id = WindowAppUserModelId(wnd);
     if (!id.empty()) info.WindowClass += L" - " + id;
   }
-  std::wstring caption = extender::ComposedCaption(wnd, captionTimeoutMs);
+  std::wstring caption = windows::ComposedCaption(wnd, captionTimeoutMs);
   if (caption.size() > model::kMaxRuleCaptionLength) caption.resize(model::kMaxRuleCaptionLength);
   info.WindowCaption = model::WideToAnsi(caption);
   return info;
@@ -75,7 +78,7 @@ model::RuleSubject RuleSubjectOf(const model::TWindowInfo& window) {
   s.upperFileName = model::WideToAnsi(UpperSystem(window.FileName));
   s.windowClass = model::WideToAnsi(window.WindowClass);
   s.caption = window.WindowCaption;
-  s.inShellProcess = extender::CurrentProcessFlags().shell;
+  s.inShellProcess = windows::CurrentProcessFlags().shell;
   return s;
 }
 

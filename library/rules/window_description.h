@@ -2,7 +2,7 @@
 // Describes a real window for rule matching: executable, class and caption.
 #include <windows.h>
 
-#include "library/extender/classification_rules.h"
+#include "library/windows/classification_rules.h"
 #include "library/model/rule_matching.h"
 #include "library/model/window_rule_info.h"
 
@@ -14,7 +14,7 @@ namespace dl::rules {
 // user model id for application-frame windows on Windows 10; the caption, at most 100
 // characters, in the ANSI code page, asked with the given time-out (0: read without a message).
 [[nodiscard]] model::TWindowInfo DescribeWindow(HWND wnd, bool upperCaseFileName,
-                                               unsigned captionTimeoutMs = extender::kCaptionTimeoutMs);
+                                               unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
 
 // What the criteria compare, in the ANSI code page; the file name upper-cased.
 [[nodiscard]] model::RuleSubject RuleSubjectOf(const model::TWindowInfo& window);

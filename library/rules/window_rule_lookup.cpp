@@ -1,10 +1,12 @@
 #include "library/rules/window_rule_lookup.h"
 
-#include "library/extender/system_functions.h"
+#include "platform/system_functions.h"
 #include "library/model/system_seam.h"
 #include "library/rules/regex_library.h"
 #include "library/rules/window_description.h"
 #include "protocol/rule_block_reader.h"
+
+using namespace dl::platform;
 
 namespace dl::rules {
 namespace {
@@ -20,7 +22,7 @@ bool SystemRuleMatching::RegexMatches(std::string_view pattern, std::string_view
 
 bool SystemRuleMatching::WildcardMatches(std::string_view pattern, std::string_view upperFileName) noexcept {
   try {
-    const auto match = extender::Shlwapi().pathMatchSpecA;
+    const auto match = platform::Shlwapi().pathMatchSpecA;
     if (!match) return false;
     const std::string p(pattern), name(upperFileName);
     return match(name.c_str(), p.c_str()) != FALSE;

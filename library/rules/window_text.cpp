@@ -2,9 +2,11 @@
 
 #include <cwchar>
 
-#include "library/extender/window_identity.h"
+#include "library/windows/window_identity.h"
 #include "library/rules/window_description.h"
 #include "platform/text.h"
+
+using namespace dl::windows;
 
 namespace dl::rules {
 
@@ -21,7 +23,7 @@ std::string CaptionFromSetText(HWND, LPARAM text) {
   return platform::WideToAnsi(std::wstring_view(chars, ::wcsnlen(chars, kMaxCaptionChars)));
 }
 
-std::wstring ComposedClassNameOf(HWND wnd) { return extender::ComposedClassName(wnd); }
+std::wstring ComposedClassNameOf(HWND wnd) { return windows::ComposedClassName(wnd); }
 
 WindowDescription DescribeRealWindow(HWND wnd, unsigned captionTimeoutMs) {
   const model::TWindowInfo info = DescribeWindow(wnd, false, captionTimeoutMs);

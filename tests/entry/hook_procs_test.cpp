@@ -16,10 +16,12 @@
 #include "protocol/entry_state.h"
 #include "protocol/service_codes.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/noninvasive_marks.h"
+#include "library/windows/noninvasive_marks.h"
 #include "platform/handles.h"
 #include "tests/entry/fake_collaborators.h"
 #include "tests/support/pump.h"
+
+using namespace dl::windows;
 
 namespace dl::entry::test {
 using namespace dl::protocol;
@@ -190,7 +192,7 @@ class NoninvasiveWindow : public HookProcs {
     HookProcs::SetUp();
     ASSERT_NE(Messages().noninvasiveAtom, 0);
     // Marked as the extender marks it: the property, and the process's own note of the window.
-    dl::extender::MarkNoninvasive(window_.get(), Messages().noninvasiveAtom);
+    dl::windows::MarkNoninvasive(window_.get(), Messages().noninvasiveAtom);
     ASSERT_TRUE(::GetPropW(window_.get(), MAKEINTATOM(Messages().noninvasiveAtom)));
     dispatcher_.extendedWindow = window_.get();
   }
@@ -246,7 +248,7 @@ TEST_F(HookProcs, PropertyOnAWindowThisProcessNeverMarkedIsNotFollowed) {
   HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(::SetPropW(other, MAKEINTATOM(Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1)));
-  EXPECT_FALSE(dl::extender::MayBeMarkedNoninvasive(other));
+  EXPECT_FALSE(dl::windows::MayBeMarkedNoninvasive(other));
   dispatcher_.extendedWindow = other;
   MSG msg{other, WM_APP + 9, 3, 4};
   GetMessageProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));

@@ -13,7 +13,7 @@
 #include "library/runtime/process_local_storage.h"
 #include "library/entry/thread_hook_list.h"
 #include "library/entry/thread_hook_procs.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
 #include "tests/support/stack_walk.h"
 
 namespace {

@@ -9,12 +9,15 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/extender/color_change_debounce.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/utility_window.h"
+#include "library/windows/process_flags.h"
+#include "library/subclassing/utility_window.h"
 #include "platform/handles.h"
 #include "protocol/service_codes.h"
 #include "tests/support/pump.h"
 #include "tests/support/window_class.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace {
 using namespace dl::extender;

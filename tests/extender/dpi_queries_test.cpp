@@ -4,15 +4,17 @@
 // otherwise).
 #include <gtest/gtest.h>
 
-#include "library/extender/dpi_queries.h"
-#include "library/extender/process_flags.h"
-#include "library/extender/system_functions.h"
+#include "library/windows/dpi_queries.h"
+#include "library/windows/process_flags.h"
+#include "platform/system_functions.h"
 #include "platform/handles.h"
 #include "tests/extender/services_test_support.h"
 #include "tests/support/window_class.h"
 
+using namespace dl::windows;
+using namespace dl::platform;
+
 namespace {
-using namespace dl::extender;
 
 using dl::test::ExpectedDpi;
 

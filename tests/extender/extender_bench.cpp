@@ -10,10 +10,14 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/classification_atoms.h"
+#include "library/windows/classification_atoms.h"
 #include "library/extender/window_extender.h"
 #include "library/model/class_registry.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace {
 

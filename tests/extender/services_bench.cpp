@@ -9,9 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "library/extender/dpi_queries.h"
+#include "library/windows/dpi_queries.h"
 #include "library/extender/size_move_tooltip.h"
 #include "library/extender/window_transparency.h"
+
+using namespace dl::windows;
 
 namespace {
 

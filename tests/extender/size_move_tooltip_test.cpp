@@ -20,7 +20,6 @@ using dl::platform::UniqueWindow;
 using dl::test::PumpUntil;
 using dl::test::TooltipText;
 
-
 // Wine's tooltip puts its one-pixel border around the tracked rectangle.
 constexpr int kBorder = 1;
 

@@ -2,10 +2,12 @@
 // uncloaks only what this extender cloaked and the system still reports cloaked by the app.
 #include <gtest/gtest.h>
 
-#include "library/extender/system_functions.h"
+#include "platform/system_functions.h"
 #include "library/extender/window_cloaking.h"
 #include "platform/handles.h"
 #include "tests/support/window_class.h"
+
+using namespace dl::platform;
 
 namespace {
 using namespace dl::extender;

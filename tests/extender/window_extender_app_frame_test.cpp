@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "library/extender/frame_icons.h"
-#include "library/extender/process_flags.h"
+#include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
 #include "tests/extender/window_parts_fixture.h"
 #include "tests/support/pump.h"
 #include "tests/extender/services_test_support.h"
 #include "tests/support/window_class.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 namespace {

@@ -6,8 +6,11 @@
 
 #include "library/extender/window_extender.h"
 #include "tests/extender/window_parts_fixture.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
 #include "tests/support/bin_dir.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace dl::extender {
 namespace {

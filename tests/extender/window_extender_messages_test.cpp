@@ -3,12 +3,16 @@
 // child-window subclassing.
 #include <gtest/gtest.h>
 
-#include "library/extender/process_flags.h"
+#include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
 #include "library/link/process_monitor_center.h"
 #include "platform/registered_messages.h"
 #include "tests/extender/window_parts_fixture.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 namespace {

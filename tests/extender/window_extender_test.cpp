@@ -9,7 +9,7 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/utility_window.h"
+#include "library/subclassing/utility_window.h"
 #include "library/extender/window_extender.h"
 #include "library/extender/window_extender_rules.h"
 #include "library/model/class_registry.h"
@@ -17,7 +17,11 @@
 #include "library/model/hex.h"
 #include "platform/registered_messages.h"
 #include "tests/extender/window_parts_fixture.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
+
+using namespace dl::windows;
+
+using namespace dl::subclassing;
 
 namespace dl::extender {
 namespace {

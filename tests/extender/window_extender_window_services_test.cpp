@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "library/extender/process_flags.h"
-#include "library/extender/system_functions.h"
+#include "library/windows/process_flags.h"
+#include "platform/system_functions.h"
 #include "library/extender/window_extender.h"
 #include "library/extender/window_services_rules.h"
 #include "library/extender/window_transparency.h"
@@ -21,7 +21,12 @@
 #include "platform/registered_messages.h"
 #include "tests/extender/window_parts_fixture.h"
 #include "tests/extender/services_test_support.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
+using namespace dl::platform;
 
 namespace dl::extender {
 namespace {
@@ -43,7 +48,6 @@ std::wstring ClassOf(HWND window) {
   ::GetClassNameW(window, name, 64);
   return name;
 }
-
 
 // What the window system reports of the window's cloaking: 0 or the cloak reason, or -1 where it
 // cannot tell (Wine accepts cloak requests but does not answer this question).

@@ -4,9 +4,13 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
-#include "library/extender/classification_atoms.h"
+#include "library/windows/classification_atoms.h"
 #include "library/model/class_registry.h"
 #include "platform/registered_messages.h"
+
+using namespace dl::subclassing;
+
+using namespace dl::windows;
 
 namespace dl::extender {
 

@@ -32,8 +32,8 @@ class TestPart : public model::ObjectClass<TestPart, model::TAbstractItem, L"Tes
   void AttachWindow() override;
   void DetachWindow() override;
   [[nodiscard]] bool IsAttached() const override { return attached_; }
-  bool BeforeMessage(WindowMessage& message) override;
-  void AfterMessage(WindowMessage&, bool) override {}
+  bool BeforeMessage(subclassing::WindowMessage& message) override;
+  void AfterMessage(subclassing::WindowMessage&, bool) override {}
   // The extender's services as this part sees them; null outside Init..Done.
   [[nodiscard]] IWindowHandler* Handler() const noexcept { return handler_; }
 
@@ -109,13 +109,13 @@ class TestReceiver : public model::TInterfacedObject, public virtual IServerMess
 class TestHandler : public model::TInterfacedObject, public virtual IMessageHandler {
  public:
   TestHandler(char tag, std::vector<char>* order) : tag_(tag), order_(order) {}
-  bool BeforeMessage(WindowMessage& message) override;
-  void AfterMessage(WindowMessage& message, bool beforeHandled) override;
+  bool BeforeMessage(subclassing::WindowMessage& message) override;
+  void AfterMessage(subclassing::WindowMessage& message, bool beforeHandled) override;
   UINT claims = 0;
   UINT throwsOn = 0;
   std::vector<UINT> seen;
   std::vector<std::pair<UINT, bool>> after;
-  std::function<void(WindowMessage&)> onBefore;
+  std::function<void(subclassing::WindowMessage&)> onBefore;
 
  private:
   char tag_;

@@ -13,11 +13,13 @@
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
 #include "library/entry/thread_hook_client.h"
-#include "library/extender/classification_atoms.h"
-#include "library/extender/classification_windows.h"
+#include "library/windows/classification_atoms.h"
+#include "library/windows/classification_windows.h"
 #include "library/model/hex.h"
 #include "library/rules/window_marks.h"
 #include "tests/rules/dispatcher_fixture.h"
+
+using namespace dl::windows;
 
 namespace dl::rules::test {
 namespace {
@@ -31,11 +33,11 @@ void PrepareProcessHooks() {
   static const bool done = [] {
     entry::RegisterSharedMessages();
     entry::ProcessLocalStorage::Instance().Open();
-    extender::RegisterClassAtoms();
+    windows::RegisterClassAtoms();
     entry::PrepareHookStubs();
     auto& services = entry::Services();
     services.hookStubsEnabled.store(&entry::HookStubsEnabled);
-    services.isTopLevelApplicationWindow.store(&extender::IsTopLevelApplicationWindow);
+    services.isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow);
     entry::SetThreadHookClient(&entry::LibraryThreadHookClient());
     extender::RegisterWindowExtenderClass();
     return true;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "library/entry/hook_stubs.h"
-#include "library/extender/classification_atoms.h"
+#include "library/windows/classification_atoms.h"
 #include "library/extender/window_extender.h"
 #include "library/model/class_registry.h"
 #include "library/runtime/shared_messages.h"
@@ -11,8 +11,11 @@
 #include "library/runtime/process_local_storage.h"
 #include "library/entry/thread_hook_list.h"
 #include "library/entry/thread_hook_procs.h"
-#include "library/extender/whook.h"
+#include "library/subclassing/whook.h"
 #include "tests/runtime/library_copy_probe.h"
+
+using namespace dl::windows;
+using namespace dl::subclassing;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/runtime/library_copy_probe.h"
-#include "tests/extender/logged_window.h"
+#include "tests/support/logged_window.h"
 #include "tests/support/bin_dir.h"
 #include "tests/support/stack_walk.h"
 

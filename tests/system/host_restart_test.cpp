@@ -13,6 +13,9 @@
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
 
+using namespace dl::windows;
+using namespace dl::subclassing;
+
 namespace dl::system_test {
 namespace {
 using dl::test::WinePath;

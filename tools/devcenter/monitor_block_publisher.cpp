@@ -1,4 +1,5 @@
 #include "tools/devcenter/monitor_block_publisher.h"
+#include "platform/system_functions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +9,6 @@
 namespace dl::devcenter {
 namespace mb = protocol::monitor_block;
 namespace {
-
-using SetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
 
 BOOL CALLBACK CollectDevice(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
   MONITORINFOEXW info{};
@@ -31,9 +30,8 @@ BOOL CALLBACK CollectDevice(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept
 }  // namespace
 
 DisplayDevices SeeDisplayDevices() {
-  auto setAwareness = reinterpret_cast<SetThreadDpiAwarenessContextFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-  DPI_AWARENESS_CONTEXT previous = setAwareness ? setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) : nullptr;
+  const auto setAwareness = platform::User32Dpi().setThreadDpiAwarenessContext;
+  HANDLE previous = setAwareness ? setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) : nullptr;
   DisplayDevices devices;
   ::EnumDisplayMonitors(nullptr, nullptr, &CollectDevice, reinterpret_cast<LPARAM>(&devices));
   if (setAwareness && previous) setAwareness(previous);
