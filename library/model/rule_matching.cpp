@@ -19,8 +19,9 @@ std::string AsciiOf(const std::wstring& hexDigits) {
 
 class RuleFinder {
  public:
-  RuleFinder(const RuleBlockReader& block, const RuleSubject& subject, IRuleMatchingSystem& system)
-      : block_(block), subject_(subject), system_(system) {}
+  RuleFinder(const RuleBlockReader& block, const RuleSubject& subject, IRuleMatchingSystem& system,
+             IRuleMatchTrace* trace)
+      : block_(block), subject_(subject), system_(system), trace_(trace) {}
 
   RuleMatch Run() {
     RuleMatch m;
@@ -37,6 +38,7 @@ class RuleFinder {
 
  private:
   void MatchGroup(RecordPos group, RuleMatch& m) {
+    if (trace_) trace_->GroupEntered(block_.Ansi(group, rb::group::kSkin).value_or(""));
     const std::uint32_t count = block_.Count(group, rb::group::kRuleCount);
     std::optional<RecordPos> rule = count ? block_.Link(group, rb::group::kFirstRule, walk_) : std::nullopt;
     std::string params;
@@ -61,16 +63,21 @@ class RuleFinder {
 
   std::string EvaluateRule(RecordPos rule, TRuleInfo& info) {
     const std::uint32_t count = block_.Count(rule, rb::rule::kCriterionCount);
-    if (count == 0) {
-      if (block_.Type(rule) != rb::kDefaultRule) return {};
-    } else {
+    if (trace_) trace_->RuleEntered(block_.Ansi(rule, rb::rule::kName).value_or(""), block_.Type(rule));
+    bool matched = count > 0 || block_.Type(rule) == rb::kDefaultRule;
+    if (count > 0) {
       std::optional<RecordPos> criterion = block_.Link(rule, rb::rule::kFirstCriterion, walk_);
       for (std::uint32_t i = 0; i < count; ++i) {
         if (!criterion) throw rb::RuleBlockError("fewer criterion records than counted");
-        if (!CriterionMatches(*criterion)) return {};
+        if (!CriterionMatches(*criterion)) {
+          matched = false;
+          if (!trace_) break;
+        }
         if (i + 1 < count) criterion = block_.Link(*criterion, rb::criterion::kNext, walk_);
       }
     }
+    if (trace_) trace_->RuleLeft(matched);
+    if (!matched) return {};
     const std::uint32_t type = block_.Type(rule);
     std::string params(block_.Ansi(rule, rb::rule::kParams).value_or(""));
     const auto name = block_.Ansi(rule, rb::rule::kName);
@@ -94,10 +101,17 @@ class RuleFinder {
   bool CriterionMatches(RecordPos criterion) {
     const std::uint32_t type = block_.Type(criterion);
     const std::string_view pattern = block_.Ansi(criterion, rb::criterion::kPattern).value_or("");
-    if (pattern.empty()) return false;
+    const bool caption = type == rb::kCaptionCriterion && !pattern.empty();
+    const std::int32_t mode = caption ? block_.I32(criterion, rb::criterion::kCaptionMode) : 0;
+    const bool matched = !pattern.empty() && Test(type, mode, pattern);
+    if (trace_) trace_->CriterionTested(type, mode, pattern, matched);
+    return matched;
+  }
+
+  bool Test(std::uint32_t type, std::int32_t mode, std::string_view pattern) {
     switch (type) {
       case rb::kCaptionCriterion:
-        switch (block_.I32(criterion, rb::criterion::kCaptionMode)) {
+        switch (mode) {
           case rb::kRegularExpression: return system_.RegexMatches(pattern, subject_.caption);
           case rb::kExact: return subject_.caption == pattern;
           case rb::kSubstring: return subject_.caption.find(pattern) != std::string::npos;
@@ -112,8 +126,12 @@ class RuleFinder {
   }
 
   void ApplyTabbedExplorer(RecordPos record, RuleMatch& m) {
-    if (!subject_.inShellProcess || block_.U32(record, rb::tabbed_explorer::kEnabled) == 0) return;
-    if (subject_.windowClass != "CabinetWClass" && subject_.windowClass != "ExploreWClass") return;
+    // Outside the shell the record's fields are not read, unless a trace asks.
+    const bool enabled = (subject_.inShellProcess || trace_) && block_.U32(record, rb::tabbed_explorer::kEnabled) != 0;
+    const bool applies = subject_.inShellProcess && enabled &&
+                         (subject_.windowClass == "CabinetWClass" || subject_.windowClass == "ExploreWClass");
+    if (trace_) trace_->TabbedExplorerTested(enabled, applies);
+    if (!applies) return;
     m.params = TabbedExplorerParams(block_.Utf16(record, rb::tabbed_explorer::kPath).value_or(u""));
     m.info.Name = kTabbedExplorerRuleName;
     m.info.ParamsCRC = Crc32(m.params, m.info.ParamsCRC);
@@ -124,6 +142,7 @@ class RuleFinder {
   const RuleBlockReader& block_;
   const RuleSubject& subject_;
   IRuleMatchingSystem& system_;
+  IRuleMatchTrace* trace_;
   rb::WalkBudget walk_ = block_.NewWalk();
 };
 
@@ -138,10 +157,11 @@ std::string TabbedExplorerParams(std::u16string_view path) {
   return p;
 }
 
-RuleMatch FindRule(const RuleBlockReader& block, const RuleSubject& subject, IRuleMatchingSystem& system) noexcept {
+RuleMatch FindRule(const RuleBlockReader& block, const RuleSubject& subject, IRuleMatchingSystem& system,
+                   IRuleMatchTrace* trace) noexcept {
   if (!block.Valid()) return {};
   try {
-    return RuleFinder(block, subject, system).Run();
+    return RuleFinder(block, subject, system, trace).Run();
   } catch (...) {
     // A block that lies, or no memory: no rule.
     return {};

@@ -4,6 +4,7 @@
 // rule's enabled test; and the block's caption-button skin. Platform-free: what needs
 // the system (regular expressions, the shell's wildcard matcher) comes through
 // IRuleMatchingSystem.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,25 @@ struct RuleMatch {
   TRuleInfo info;
 };
 
+// What the walk looks at, in order, for a tool that explains a match. With a trace the
+// walk tests every criterion of a rule rather than stopping at the first that fails, so
+// that each gets a verdict; the rule it finds is the same. What a trace raises ends the
+// walk with the empty result.
+class IRuleMatchTrace {
+ public:
+  virtual ~IRuleMatchTrace() = default;
+  virtual void GroupEntered(std::string_view skin) = 0;
+  virtual void RuleEntered(std::string_view name, std::uint32_t type) = 0;
+  // `captionMode` only for caption criteria (0 for the others).
+  virtual void CriterionTested(std::uint32_t type, std::int32_t captionMode, std::string_view pattern,
+                               bool matched) = 0;
+  virtual void RuleLeft(bool matched) = 0;
+  virtual void TabbedExplorerTested(bool enabled, bool applied) = 0;
+};
+
 // Never raises: a block that lies gives the empty result.
 [[nodiscard]] RuleMatch FindRule(const protocol::rule_block::RuleBlockReader& block, const RuleSubject& subject,
-                                 IRuleMatchingSystem& system) noexcept;
+                                 IRuleMatchingSystem& system, IRuleMatchTrace* trace = nullptr) noexcept;
 
 // The skin of the first group record in the chain; empty without one or for a block
 // that lies.
