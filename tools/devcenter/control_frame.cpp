@@ -7,7 +7,7 @@ protocol::Bytes EncodeControlFrame(const ControlFrame& frame) {
   writer.Integer(frame.op).Integer(frame.processId);
   if (frame.op == ControlFrame::kCommand)
     writer.Integer(frame.receiverWindow).Bytes8(frame.receiver).Integer(frame.commandCode).Bytes8(frame.data);
-  else
+  else if (frame.op == ControlFrame::kHandshake)
     writer.Integer(frame.handshakeCommand).Integer(frame.instance);
   return writer.Take();
 }
@@ -40,6 +40,7 @@ std::optional<ControlFrame> DecodeControlFrame(protocol::BytesView bytes) {
     frame.instance = *instance;
     return frame;
   }
+  if (frame.op == ControlFrame::kStop) return frame;
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What a script asks of a running stand-in: a command to send to the registered clients, or
-// a handshake command. It travels as WM_COPYDATA of its own kind to the stand-in's server
+// What a script asks of a running stand-in: a command to send to the registered clients, a
+// handshake command, or to stop. It travels as WM_COPYDATA of its own kind to the stand-in's server
 // window 0, in the link's field encoding, and is decoded within its bytes like every frame.
 // Platform-free, so that it is fuzzed natively.
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace dl::devcenter {
 inline constexpr std::uint32_t kControlFrameKind = 0x444C4301;
 
 struct ControlFrame {
-  enum Op : std::uint32_t { kCommand = 1, kHandshake = 2 };
+  enum Op : std::uint32_t { kCommand = 1, kHandshake = 2, kStop = 3 };
   std::uint32_t op = kCommand;
   std::uint32_t processId = 0;       // 0: every registered client
   // kCommand

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <algorithm>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "platform/process_modules.h"
 #include "platform/text.h"
 #include "tools/devcenter/child_process.h"
+#include "tools/devcenter/help_text.h"
+#include "tools/devcenter/match_tool.h"
 #include "tools/devcenter/library_state.h"
 #include "protocol/entry_state.h"
 #include "tools/devcenter/link_options.h"
@@ -29,6 +32,7 @@
 #include "tools/devcenter/recorder.h"
 #include "tools/devcenter/rule_block_publisher.h"
 #include "tools/devcenter/rules_watcher.h"
+#include "tools/devcenter/stop_signal.h"
 
 namespace dl::devcenter {
 namespace {
@@ -45,15 +49,20 @@ void Broadcast(MessengerServerThread& link, Recorder& rec, const char* reason, c
   rec.Emit("command_broadcast", {{"reason", reason}, {"receiver", receiver}, {"code", code}, {"clients_reached", reached}});
 }
 
-// Holds while the host runs, looking at the rules file and the monitors every tick; true
-// when the host ended meanwhile.
-bool HoldWatching(ReadyWindow& window, HANDLE hostProcess, DWORD holdMs, const std::function<void()>& tick) {
+enum class HoldEnd { kElapsed, kHostEnded, kStopped };
+
+// Holds while the host runs, looking at the rules file and the monitors every tick, until
+// the hold time has passed, the host ended or a script asked the stand-in to stop.
+HoldEnd HoldWatching(ReadyWindow& window, HANDLE hostProcess, HANDLE stop, DWORD holdMs,
+                     const std::function<void()>& tick) {
   const ULONGLONG end = ::GetTickCount64() + holdMs;
   for (;;) {
     const ULONGLONG now = ::GetTickCount64();
-    if (now >= end) return false;
+    if (now >= end) return HoldEnd::kElapsed;
     const auto slice = static_cast<DWORD>(std::min<ULONGLONG>(end - now, kWatchIntervalMs));
-    if (window.WaitPumping({hostProcess}, slice) == 0) return true;
+    const int woke = window.WaitPumping({hostProcess, stop}, slice);
+    if (woke == 0) return HoldEnd::kHostEnded;
+    if (woke == 1) return HoldEnd::kStopped;
     tick();
   }
 }
@@ -145,8 +154,10 @@ int RunSession(const Options& o, Recorder& rec) {
   std::optional<MonitorWatcher> monitors;
   if (monitorBlock) monitors.emplace(*monitorBlock);
   ReadyWindow window;
+  StopSignal stop;
   // The link's server side, answering clients on its own thread from before the host starts.
   MessengerServerThread link([&rec](const std::string& event, nlohmann::json fields) { rec.Emit(event, std::move(fields)); });
+  link.Call([&stop](MessengerServer& server) { server.SetStopHandler([&stop] { stop.Raise("stop_command"); }); });
   const std::wstring hostPath = o.hostPath.empty() ? platform::ExecutableFolder() + protocol::kHostFileName : o.hostPath;
   const std::wstring eventLog = platform::EventLogPath(platform::LookUpConfigFolder());
   const unsigned long long eventLogStart = FileSize(eventLog);
@@ -199,7 +210,10 @@ int RunSession(const Options& o, Recorder& rec) {
         Broadcast(link, rec, "monitors_changed", "", protocol::kCommandMonitorsRebuild);
       }
     };
-    if (o.holdMs && HoldWatching(window, hostProcess.Handle(), o.holdMs, tick)) rec.Emit("host_ended_while_held");
+    const HoldEnd held = o.holdMs ? HoldWatching(window, hostProcess.Handle(), stop.Handle(), o.holdMs, tick)
+                                  : HoldEnd::kElapsed;
+    if (held == HoldEnd::kHostEnded) rec.Emit("host_ended_while_held");
+    if (held == HoldEnd::kStopped) rec.Emit("hold_stopped", {{"reason", stop.Reason()}});
     events.RequestShutdown();
     rec.Emit("shutdown_requested");
   } else {
@@ -220,6 +234,7 @@ int RunSession(const Options& o, Recorder& rec) {
     app.Close(kAppCloseGraceMs);
     rec.Emit("app_closed", {{"pid", app.Id()}});
   }
+  link.Call([](MessengerServer& server) { server.SetStopHandler(nullptr); });
   RecordLinkSummary(link, rec);
   if (o.showEventLog)
     for (const std::string& line : LinesSince(eventLog, eventLogStart)) rec.Emit("event_log", {{"line", line}});
@@ -255,14 +270,20 @@ int RunProbe(const Options& o, Recorder& rec) {
 }  // namespace
 
 int RunDevCenter(const std::vector<std::wstring>& args) {
+  if (!args.empty() && IsHelpRequest(args[0].c_str())) {
+    std::printf("%s\noptions:\n%s%s", HelpText(), UsageText() + std::strlen("usage:\n"), LinkUsageText());
+    return 0;
+  }
   if (!args.empty() && IsLinkMode(args[0])) return RunLinkTool(args);
   Options options;
   try {
     options = ParseOptions(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "devcenter: %s\n%s%s", e.what(), UsageText(), LinkUsageText());
+    std::fprintf(stderr, "devcenter: %s\n%s%s(devcenter help explains each mode)\n", e.what(), UsageText(),
+                 LinkUsageText());
     return 2;
   }
+  if (options.mode == Mode::kMatch) return RunMatch(options);
   Recorder rec(options.logPath);
   switch (options.mode) {
     case Mode::kProbe: return RunProbe(options, rec);

@@ -3,6 +3,7 @@
 //   devcenter serve [--hold-ms N] [--log FILE] [--no-replies]
 //   devcenter send [--pid P] [--receiver TEXT] [--receiver-window H] --code N [--int N | --text T | --hex HEX]
 //   devcenter handshake [--pid P] --command N [--instance I]
+//   devcenter stop
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,14 +12,14 @@
 
 namespace dl::devcenter {
 
-enum class LinkMode { kServe, kSend, kHandshake };
+enum class LinkMode { kServe, kSend, kHandshake, kStop };
 
 struct LinkOptions {
   LinkMode mode = LinkMode::kServe;
-  std::uint32_t holdMs = 0;  // serve: 0 = until the process is ended
+  std::uint32_t holdMs = 0;  // serve: 0 = until stopped (devcenter stop, Ctrl+C)
   std::wstring logPath;
   bool replies = true;
-  ControlFrame control;      // send and handshake
+  ControlFrame control;      // send, handshake and stop
   std::uint32_t timeoutMs = 5000;
 };
 

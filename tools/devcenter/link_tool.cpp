@@ -10,6 +10,7 @@
 #include "tools/devcenter/link_options.h"
 #include "tools/devcenter/messenger_server_thread.h"
 #include "tools/devcenter/recorder.h"
+#include "tools/devcenter/stop_signal.h"
 
 namespace dl::devcenter {
 namespace {
@@ -23,11 +24,18 @@ nlohmann::json ClientList(const std::vector<RegisteredClient>& clients) {
 
 int Serve(const LinkOptions& o) {
   Recorder rec(o.logPath);
+  // Made before the server, so that the server's stop handler never outlives it.
+  StopSignal stop;
   MessengerServerThread server([&rec](const std::string& event, nlohmann::json fields) { rec.Emit(event, std::move(fields)); });
-  if (!o.replies) server.Call([](MessengerServer& s) { s.SetReplyToSenders(false); });
-  // Serves until the hold time has passed, or for as long as the process lives.
-  ::Sleep(o.holdMs ? o.holdMs : INFINITE);
+  server.Call([&](MessengerServer& s) {
+    s.SetReplyToSenders(o.replies);
+    s.SetStopHandler([&stop] { stop.Raise("stop_command"); });
+  });
+  // Serves until stopped, or until the hold time has passed.
+  const bool stopped = ::WaitForSingleObject(stop.Handle(), o.holdMs ? o.holdMs : INFINITE) == WAIT_OBJECT_0;
+  rec.Emit("serve_ended", {{"reason", stopped ? stop.Reason() : "hold_elapsed"}});
   server.Call([&rec](MessengerServer& s) {
+    s.SetStopHandler(nullptr);
     s.ForgetDeadClients();
     rec.Emit("link_summary", {{"clients", ClientList(s.Clients())},
                               {"requests", s.Requests().size()},
@@ -47,7 +55,12 @@ int SendControl(const LinkOptions& o) {
   DWORD_PTR reached = 0;
   const bool ok = platform::SendCopyData(server, nullptr, kControlFrameKind, EncodeControlFrame(o.control),
                                          SMTO_BLOCK | SMTO_ABORTIFHUNG, o.timeoutMs, &reached);
-  rec.Emit("control_sent", {{"ok", ok}, {"clients_reached", ok ? reached : 0}});
+  if (o.mode == LinkMode::kStop) {
+    // The stand-in answers 1 when it is going to stop.
+    rec.Emit("stop_sent", {{"ok", ok}, {"accepted", ok && reached > 0}});
+  } else {
+    rec.Emit("control_sent", {{"ok", ok}, {"clients_reached", ok ? reached : 0}});
+  }
   return ok && reached > 0 ? 0 : 1;
 }
 
@@ -58,7 +71,7 @@ int RunLinkTool(const std::vector<std::wstring>& args) {
   try {
     options = ParseLinkOptions(args);
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "devcenter: %s\nusage:\n%s", e.what(), LinkUsageText());
+    std::fprintf(stderr, "devcenter: %s\nusage:\n%s(devcenter help explains each mode)\n", e.what(), LinkUsageText());
     return 2;
   }
   return options.mode == LinkMode::kServe ? Serve(options) : SendControl(options);

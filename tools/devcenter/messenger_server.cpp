@@ -213,6 +213,12 @@ LRESULT MessengerServer::OnCopyData(int instance, WPARAM wParam, LPARAM lParam) 
       listener_("malformed_frame", {{"instance", instance}, {"kind", view->kind}, {"size", view->bytes.size()}});
       return 0;
     }
+    if (control->op == ControlFrame::kStop) {
+      listener_("stop_requested", {{"accepted", static_cast<bool>(onStop_)}});
+      if (!onStop_) return 0;
+      onStop_();
+      return 1;
+    }
     const int reached = control->op == ControlFrame::kCommand
                             ? SendCommand(control->processId, control->receiverWindow, control->receiver,
                                           control->commandCode, control->data)

@@ -50,6 +50,9 @@ class MessengerServer {
 
   // Replies go to requests that carry a sender window; the result echoes the command data.
   void SetReplyToSenders(bool reply) noexcept { replyToSenders_ = reply; }
+  // Called on the server thread when a script asks the stand-in to stop; without one, a stop
+  // is refused (answered 0).
+  void SetStopHandler(std::function<void()> onStop) { onStop_ = std::move(onStop); }
 
   // A command frame to every registered client (processId 0) or to those of one process.
   // Answers how many clients took it.
@@ -93,6 +96,7 @@ class MessengerServer {
   int malformed_ = 0;
   std::uint32_t nextCommandId_ = 1;
   bool replyToSenders_ = true;
+  std::function<void()> onStop_;
 };
 
 // Text of command data for the log: printable ANSI as is, anything else in hex.

@@ -3,15 +3,9 @@
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "tools/devcenter/number_option.h"
 
 namespace dl::devcenter {
-namespace {
-DWORD ParseNumber(const std::wstring& option, const std::wstring& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
-    throw std::invalid_argument("option " + platform::WideToUtf8(option) + " needs a decimal number");
-  return static_cast<DWORD>(std::stoul(text));
-}
-}  // namespace
 
 const char* UsageText() noexcept {
   return "usage:\n"
@@ -20,7 +14,8 @@ const char* UsageText() noexcept {
          "                [--module-timeout-ms N] [--temp DIR] [--log FILE] [--show-event-log]\n"
          "                [--rules FILE]\n"
          "  devcenter probe --launch EXE [--module NAME] [--module-timeout-ms N] [--log FILE]\n"
-         "  devcenter check-rules --rules FILE [--log FILE]\n";
+         "  devcenter check-rules --rules FILE [--log FILE]\n"
+         "  devcenter match --rules FILE --exe PATH [--class NAME] [--caption TEXT]\n";
 }
 
 Options ParseOptions(const std::vector<std::wstring>& args) {
@@ -32,6 +27,8 @@ Options ParseOptions(const std::vector<std::wstring>& args) {
     o.mode = Mode::kProbe;
   else if (args[0] == L"check-rules")
     o.mode = Mode::kCheckRules;
+  else if (args[0] == L"match")
+    o.mode = Mode::kMatch;
   else
     throw std::invalid_argument("unknown mode " + platform::WideToUtf8(args[0]));
 
@@ -52,26 +49,34 @@ Options ParseOptions(const std::vector<std::wstring>& args) {
     else if (name == L"--module")
       o.module = value;
     else if (name == L"--post")
-      o.post.push_back(ParseNumber(name, value));
+      o.post.push_back(ParseNumberOption(name, value));
     else if (name == L"--hold-ms")
-      o.holdMs = ParseNumber(name, value);
+      o.holdMs = ParseNumberOption(name, value);
     else if (name == L"--ready-timeout-ms")
-      o.readyTimeoutMs = ParseNumber(name, value);
+      o.readyTimeoutMs = ParseNumberOption(name, value);
     else if (name == L"--stop-timeout-ms")
-      o.stopTimeoutMs = ParseNumber(name, value);
+      o.stopTimeoutMs = ParseNumberOption(name, value);
     else if (name == L"--module-timeout-ms")
-      o.moduleTimeoutMs = ParseNumber(name, value);
+      o.moduleTimeoutMs = ParseNumberOption(name, value);
     else if (name == L"--temp")
       o.tempFolder = value;
     else if (name == L"--log")
       o.logPath = value;
     else if (name == L"--rules")
       o.rulesFile = value;
+    else if (o.mode == Mode::kMatch && name == L"--exe")
+      o.matchExe = value;
+    else if (o.mode == Mode::kMatch && name == L"--class")
+      o.matchClass = value;
+    else if (o.mode == Mode::kMatch && name == L"--caption")
+      o.matchCaption = value;
     else
       throw std::invalid_argument("unknown option " + platform::WideToUtf8(name));
   }
   if (o.mode == Mode::kProbe && o.launch.empty()) throw std::invalid_argument("probe needs --launch");
   if (o.mode == Mode::kCheckRules && o.rulesFile.empty()) throw std::invalid_argument("check-rules needs --rules");
+  if (o.mode == Mode::kMatch && (o.rulesFile.empty() || o.matchExe.empty()))
+    throw std::invalid_argument("match needs --rules and --exe");
   return o;
 }
 

@@ -7,7 +7,7 @@
 
 namespace dl::devcenter {
 
-enum class Mode { kRun, kProbe, kCheckRules };
+enum class Mode { kRun, kProbe, kCheckRules, kMatch };
 
 struct Options {
   Mode mode = Mode::kRun;
@@ -24,6 +24,10 @@ struct Options {
   std::wstring logPath;                 // JSON lines also go here
   bool showEventLog = false;            // print the host's event-log lines of this run
   std::wstring rulesFile;               // published as service and rule blocks, again when it changes
+  // match: the window to find a rule for
+  std::wstring matchExe;
+  std::wstring matchClass;
+  std::wstring matchCaption;
 };
 
 // Throws std::invalid_argument with a usage hint on bad input.
