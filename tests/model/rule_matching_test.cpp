@@ -35,6 +35,24 @@ class FakeSystem : public dl::model::IRuleMatchingSystem {
   }
 };
 
+// Writes down what the walk reports, one short line per step.
+class RecordingTrace : public dl::model::IRuleMatchTrace {
+ public:
+  std::vector<std::string> steps;
+  void GroupEntered(std::string_view skin) override { steps.push_back("group " + std::string(skin)); }
+  void RuleEntered(std::string_view name, std::uint32_t type) override {
+    steps.push_back("rule " + std::string(name) + " " + std::to_string(type));
+  }
+  void CriterionTested(std::uint32_t type, std::int32_t mode, std::string_view pattern, bool matched) override {
+    steps.push_back("  " + std::to_string(type) + " " + std::to_string(mode) + " " + std::string(pattern) + ": " +
+                    (matched ? "yes" : "no"));
+  }
+  void RuleLeft(bool matched) override { steps.push_back(matched ? "matches" : "does not match"); }
+  void TabbedExplorerTested(bool enabled, bool applied) override {
+    steps.push_back(std::string("tabbed ") + (enabled ? "on" : "off") + (applied ? " applied" : ""));
+  }
+};
+
 RuleSubject Window(std::string cls, std::string caption = "Untitled - Notepad",
                    std::string file = "C:\\WINDOWS\\NOTEPAD.EXE", bool shell = false) {
   return {std::move(file), std::move(cls), std::move(caption), shell};
@@ -311,6 +329,11 @@ TEST(FindRule, BlockThatLiesGivesNoRule) {
     const RuleMatch m = Find(bytes, Window(c.cls), sys);
     EXPECT_EQ(m.params, "");
     EXPECT_EQ(m.info, TRuleInfo{});
+    // A trace, which reads every criterion, meets the same lies.
+    RecordingTrace trace;
+    const RuleMatch traced = FindRule(rb::RuleBlockReader(bytes.data(), bytes.size()), Window(c.cls), sys, &trace);
+    EXPECT_EQ(traced.params, "");
+    EXPECT_EQ(traced.info, TRuleInfo{});
   }
 }
 
@@ -337,6 +360,69 @@ TEST(RuleBlockSkin, FirstGroupSuppliesTheSkin) {
   const auto none = rb::WriteRuleBlock({rb::TabbedExplorerSpec{true, u"x"}});
   EXPECT_EQ(dl::model::RuleBlockSkin(rb::RuleBlockReader(none.data(), none.size())), "");
   EXPECT_EQ(dl::model::RuleBlockSkin(rb::RuleBlockReader(nullptr, 0)), "");
+}
+
+TEST(FindRuleTrace, EveryCriterionOfATriedRuleGetsAVerdictAndTheWalkStopsAtTheWinner) {
+  FakeSystem sys;
+  sys.regexLoaded = true;
+  rb::GroupSpec group = Group({Rule(rb::kSpecificRule, "R", "\\r=1",
+                                    {Class("Other"), File("NOTEPAD"), Caption("^Untitled - Notepad$", -2),
+                                     Caption("", 0)}),
+                               Rule(rb::kSpecificRule, "S", "\\s=1", {}),
+                               Rule(rb::kExclusionRule, "X", "\\x=1", {Caption("Untitled", 0)}),
+                               Rule(rb::kDefaultRule, "D", "\\Enabled=31", {})},
+                              "\\g=1");
+  group.skin = "Glass";
+  const auto bytes = rb::WriteRuleBlock({rb::TabbedExplorerSpec{true, u"C:\\"}, group});
+  RecordingTrace trace;
+  const RuleMatch m = FindRule(rb::RuleBlockReader(bytes.data(), bytes.size()), Window("Notepad"), sys, &trace);
+  const std::vector<std::string> expected = {
+      "tabbed on",
+      "group Glass",
+      "rule R 2",
+      "  7 0 Other: no",
+      "  6 0 NOTEPAD: yes",  // tested although the class already failed
+      "  5 -2 ^Untitled - Notepad$: yes",
+      "  5 0 : no",
+      "does not match",
+      "rule S 2",  // no criteria and not a default rule
+      "does not match",
+      "rule X 4",
+      "  5 0 Untitled: yes",
+      "matches",  // the default rule after it is not tried
+  };
+  EXPECT_EQ(trace.steps, expected);
+  EXPECT_EQ(m.info.Name, "X");
+  EXPECT_EQ(m.info.RuleType, TRuleType::rtExclusion);
+  EXPECT_EQ(m.params, "\\x=1\\g=1");
+}
+
+TEST(FindRuleTrace, ATraceLeavesTheFoundRuleAsItIs) {
+  const auto bytes = rb::WriteRuleBlock(
+      {rb::TabbedExplorerSpec{true, u"C:\\Users"},
+       Group({Rule(rb::kSpecificRule, "Pad", "\\p=1", {Class("Notepad"), Caption("Notepad", 0)}, 5),
+              Rule(rb::kExclusionRule, "Out", "", {File("*\\WINECFG.EXE")}, 6)},
+             "\\g=1"),
+       Group({Rule(rb::kSpecificRule, "Exact", "\\e=1", {Caption("Secret", -1)}, 7),
+              Rule(rb::kDefaultRule, "D", "\\Enabled=30", {}, 8)})});
+  const RuleSubject windows[] = {
+      Window("Notepad"),
+      Window("Notepad", "Secret"),
+      Window("Edit", "Secret"),
+      Window("#32770", "Wine configuration", "C:\\WINDOWS\\SYSTEM32\\WINECFG.EXE"),
+      Window("CabinetWClass", "C:\\", "C:\\WINDOWS\\EXPLORER.EXE", true),
+      Window("Other", "Other", "C:\\X.EXE"),
+  };
+  for (const RuleSubject& w : windows) {
+    SCOPED_TRACE(w.windowClass + " / " + w.caption);
+    FakeSystem plain, traced;
+    RecordingTrace trace;
+    const RuleMatch without = Find(bytes, w, plain);
+    const RuleMatch with = FindRule(rb::RuleBlockReader(bytes.data(), bytes.size()), w, traced, &trace);
+    EXPECT_EQ(with.params, without.params);
+    EXPECT_EQ(with.info, without.info);
+    EXPECT_FALSE(trace.steps.empty());
+  }
 }
 
 }  // namespace
