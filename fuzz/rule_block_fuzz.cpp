@@ -20,6 +20,17 @@ class PortableSystem : public dl::model::IRuleMatchingSystem {
     return dl::model::WildcardSpecMatches(pattern, upperFileName);
   }
 };
+
+// A trace makes the walk read every criterion of a rule (and the tabbed-explorer record
+// outside the shell), so it is fuzzed too.
+class NullTrace : public dl::model::IRuleMatchTrace {
+ public:
+  void GroupEntered(std::string_view) override {}
+  void RuleEntered(std::string_view, std::uint32_t) override {}
+  void CriterionTested(std::uint32_t, std::int32_t, std::string_view, bool) override {}
+  void RuleLeft(bool) override {}
+  void TabbedExplorerTested(bool, bool) override {}
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"C:\\WINDOWS\\EXPLORER.EXE", "CabinetWClass", "Documents", true},
       {"C:\\APP\\MFC.EXE", "Afx:400000:8:10003:0:1234", "", false},
   };
-  for (const auto& subject : subjects) (void)dl::model::FindRule(block, subject, system);
+  NullTrace trace;
+  for (const auto& subject : subjects) {
+    (void)dl::model::FindRule(block, subject, system);
+    (void)dl::model::FindRule(block, subject, system, &trace);
+  }
   (void)dl::model::RuleBlockSkin(block);
   (void)dl::protocol::service_block::ReadServiceBlock(view.get(), size);
   return 0;
