@@ -30,6 +30,19 @@ TEST(DevCenterOptions, RulesFileForARunOrACheck) {
   EXPECT_EQ(check.rulesFile, L"r.json");
 }
 
+TEST(DevCenterOptions, MatchLineIsReadAndNumbersMayBeHexadecimal) {
+  const Options m = ParseOptions({L"match", L"--rules", L"r.json", L"--exe", L"C:\\a.exe", L"--class", L"Edit",
+                                  L"--caption", L"x y"});
+  EXPECT_EQ(m.mode, Mode::kMatch);
+  EXPECT_EQ(m.rulesFile, L"r.json");
+  EXPECT_EQ(m.matchExe, L"C:\\a.exe");
+  EXPECT_EQ(m.matchClass, L"Edit");
+  EXPECT_EQ(m.matchCaption, L"x y");
+  EXPECT_EQ(ParseOptions({L"match", L"--rules", L"r.json", L"--exe", L"a.exe"}).matchCaption, L"");
+  EXPECT_EQ(ParseOptions({L"run", L"--post", L"0x4A", L"--hold-ms", L"0x3E8"}).post, (std::vector<WPARAM>{74}));
+  EXPECT_EQ(ParseOptions({L"run", L"--hold-ms", L"0x3E8"}).holdMs, 1000u);
+}
+
 TEST(DevCenterOptions, BadLinesAreRefused) {
   const std::vector<std::vector<std::wstring>> bad = {
       {},
@@ -42,6 +55,10 @@ TEST(DevCenterOptions, BadLinesAreRefused) {
       {L"probe"},
       {L"check-rules"},
       {L"run", L"--rules"},
+      {L"match", L"--rules", L"r.json"},
+      {L"match", L"--exe", L"a.exe"},
+      {L"run", L"--exe", L"a.exe"},
+      {L"check-rules", L"--rules", L"r.json", L"--caption", L"x"},
   };
   for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), std::invalid_argument) << args.size();
 }
