@@ -32,8 +32,9 @@ const char* HelpText() noexcept {
          "  help         this text (also --help)\n"
          "\n"
          "Every number is decimal or hexadecimal after 0x, at most 32 bits.\n"
-         "run, probe and check-rules write one JSON line per event (also to --log FILE); match\n"
-         "prints lines for people and ends with 0 when a rule matched, 1 when none did.\n"
+         "Every mode but match writes one JSON line per event (run, probe, check-rules and serve\n"
+         "also to --log FILE); match prints lines for people and ends with 0 when a rule matched,\n"
+         "1 when none did.\n"
          "Usage errors end with 2.\n";
 }
 
