@@ -118,6 +118,25 @@ TEST_F(DevCenterMatchTest, EveryCriterionIsJudgedEvenAfterOneFailed) {
       << p.output;
 }
 
+TEST_F(DevCenterMatchTest, WithoutPcreARegularExpressionNeverMatchesAndTheReportSaysWhy) {
+  // The folder the service block would name holds no pcre64.dll.
+  const std::wstring empty = folder_.Path() + L"no-pcre";
+  ASSERT_TRUE(::CreateDirectoryW(empty.c_str(), nullptr));
+  std::string folder;
+  for (wchar_t ch : empty) folder += ch == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(ch));
+  std::string text = RulesText(true);
+  text.replace(0, 1, "{\"regex_folder\": \"" + folder + "\", ");
+  host::test::WriteFileBytes(folder_.Path() + L"no-pcre.json", text);
+  const test::Printed p = test::RunDevCenterPrinting(
+      folder_.Path(), L"match --rules " + QuoteArgument(folder_.Path() + L"no-pcre.json") +
+                          L" --exe C:\\apps\\editor.exe --class Static --caption \"Invoice 42\"");
+  EXPECT_EQ(p.exitCode, 0u) << p.output;
+  EXPECT_NE(p.output.find("regular expressions: none ("), std::string::npos) << p.output;
+  EXPECT_NE(p.output.find("    caption matches the regular expression \"^Invoice [0-9]+$\": no ("), std::string::npos)
+      << p.output;
+  EXPECT_NE(p.output.find("\nchosen: \"Everything else\", default rule"), std::string::npos) << p.output;
+}
+
 TEST_F(DevCenterMatchTest, ARulesFileWithAnErrorOrAMissingOptionEndsWithTwo) {
   host::test::WriteFileBytes(folder_.Path() + L"bad.json", "{\"records\": [\n  {\"group\": 5}\n]}");
   const test::Printed bad = test::RunDevCenterPrinting(
