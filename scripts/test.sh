@@ -14,14 +14,18 @@ mkdir -p "$log_dir"
 step() { echo; echo "=== $*"; }
 fail() { echo "test: $*" >&2; exit 1; }
 
+# A compiler cache, when the machine has one, makes a second build of the same sources quick.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 step "configure and build the native tree (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DDL_FUZZ=ON >"$log_dir/native-configure.log" 2>&1 || { cat "$log_dir/native-configure.log"; fail "native configure failed"; }
+  -DDL_FUZZ=ON "${launcher[@]}" >"$log_dir/native-configure.log" 2>&1 || { cat "$log_dir/native-configure.log"; fail "native configure failed"; }
 cmake --build "$native" || fail "native build failed"
 
 step "configure and build the cross tree (mingw-w64, PE64)"
 cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  >"$log_dir/cross-configure.log" 2>&1 || { cat "$log_dir/cross-configure.log"; fail "cross configure failed"; }
+  "${launcher[@]}" >"$log_dir/cross-configure.log" 2>&1 || { cat "$log_dir/cross-configure.log"; fail "cross configure failed"; }
 cmake --build "$cross" || fail "cross build failed"
 
 step "native tests"
