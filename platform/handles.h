@@ -169,6 +169,18 @@ class ExclusiveSrwLock {
   SRWLOCK& lock_;
 };
 
+// Holds an SRW lock shared for the scope.
+class SharedSrwLock {
+ public:
+  explicit SharedSrwLock(SRWLOCK& lock) noexcept : lock_(lock) { ::AcquireSRWLockShared(&lock_); }
+  SharedSrwLock(const SharedSrwLock&) = delete;
+  SharedSrwLock& operator=(const SharedSrwLock&) = delete;
+  ~SharedSrwLock() { ::ReleaseSRWLockShared(&lock_); }
+
+ private:
+  SRWLOCK& lock_;
+};
+
 // Restores the thread's last-error value on exit when it was 0 on entry,
 // so that code running inside a foreign application leaves no trace there.
 class LastErrorGuard {

@@ -22,6 +22,10 @@ inline constexpr wchar_t kLocalStoragePrefix[] = DL_LOCAL_NAMESPACE DL_PRODUCT_G
 inline constexpr wchar_t kNoninvasiveAtomName[] = DL_PRODUCT_GUID L"_Noninvasive";
 inline constexpr wchar_t kRehookedAtomName[] = L"Rehooked_" DL_PRODUCT_GUID;
 inline constexpr wchar_t kParkedTrampolineAtomName[] = L"{76CC9A51-21FD-4A2A-83A1-8575B5359A9F}";
+// The property that the extender's service codes 71 and 72 set and remove on its window.
+inline constexpr wchar_t kRuleMarkAtomName[] = L"{ECF0E54A-1D63-4A21-8CA0-BA19D4EAD28E}";
+// A window carrying this property is never looked at again when its caption changes.
+inline constexpr wchar_t kNoCaptionTrackingPropertyName[] = L"{703D709D-6421-49D3-8A80-81D9A05E9284}";
 // The property by which a patched console window names its observer window.
 inline constexpr wchar_t kConsoleObserverAtomName[] = L"Quillon_ConsolePatch_Observer";
 

@@ -15,8 +15,11 @@ enum ServiceCode : std::uintptr_t {
   kSvcNoninvasiveAfter = 19,        // lParam: record saved by the get-message hook for AfterMessage
   kSvcConsiderLater = 24,           // deferred window consideration from the window procedure hook
   kSvcRestoreHook = 30,             // put the extender's window procedure back in place
+  kSvcSetCursor = 31,               // the extender sets the cursor its parts asked for
   kSvcSetCapture = 33,              // lParam: window that takes the mouse capture
   kSvcReleaseCapture = 34,
+  kSvcMonitorsAllInfo = 40,         // posted by the extender: monitor information changed
+  kSvcMonitorsOnly = 41,            // posted by the extender: only the monitor list changed
   kSvcHookInPlace = 42,             // answer to kSvcQueryHookInPlace
   kSvcRefreshFrameIcons = 55,       // posted by the colour-change timer: app-frame icons are refreshed
   kSvcCloakWindow = 61,             // sent to the window: Result 1 when it was cloaked, else 0
@@ -24,6 +27,8 @@ enum ServiceCode : std::uintptr_t {
   kSvcReleaseTrampoline = 65,       // lParam: window-procedure trampoline of a destroyed window
   kSvcUnhookThreadItem = 66,        // lParam: thread hook item to release on its own thread
   kSvcRefreshWindowState = 67,
+  kSvcSetMarkProperty = 71,         // sent to the window: set a rule mark property, Result 1
+  kSvcRemoveMarkProperty = 72,      // sent to the window: remove a rule mark property, Result 1
   kSvcHostReady = 73,               // host to main program: lParam is the host's thread id
   kSvcInstallMouseHook = 74,        // main program to host
   kSvcUninstallMouseHook = 75,      // main program to host
@@ -39,6 +44,17 @@ enum ServiceCode : std::uintptr_t {
   // kDiagnosticsReceiver, command code the low 32 bits of lParam and, as data, its entry-state
   // bits packed as one integer field. Shows the request path end to end.
   kSvcDebugLinkRequest = 0xDE03,
+};
+
+// The kind of an unregistration: lParam of kSvcUnregisterWindow and the reason the dispatcher
+// closes an extender for.
+enum UnregKind : int {
+  kUnregRuleGone = 0,
+  kUnregDetachAll = 1,
+  kUnregDestroyed = 2,
+  kUnregVanished = 3,
+  kUnregRuleChanged = 4,
+  kUnregReplaceExtender = 5,
 };
 
 inline constexpr wchar_t kDiagnosticsReceiver[] = L"Diagnostics";

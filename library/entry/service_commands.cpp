@@ -17,20 +17,20 @@ using namespace dl::windows;
 namespace dl::entry {
 namespace {
 
-IProcessHook* ActiveDispatcher() {
+IRuleDispatcherForHooks* ActiveDispatcher() {
   auto* hook = Services().processHook.load(std::memory_order_acquire);
   return hook && hook->IsActive() ? hook : nullptr;
 }
 
 ServiceOutcome CaptionChanged(const MSG& msg) {
-  IProcessHook* hook = ActiveDispatcher();
+  IRuleDispatcherForHooks* hook = ActiveDispatcher();
   if (!hook) return ServiceOutcome::kContinue;
   const UINT service = Messages().service;
   if (IsConsoleObserver(msg.hwnd)) {
     HWND real = ConsoleRealWindow(msg.hwnd);
     hook->OnCaptionChanged(real, service, 0);
-    if (IWindowExtender* extender = hook->GetWindowExtender(real)) {
-      if (IMessageHandler* action = extender->FindAction(L"AltMinimize")) {
+    if (IExtenderHookView* extender = hook->GetWindowExtender(real)) {
+      if (IHookMessageHandler* action = extender->FindAction(L"AltMinimize")) {
         TMessageRecord record{msg.message, msg.wParam, msg.lParam, 0};
         action->AfterMessage(record, false);
       }
@@ -56,7 +56,7 @@ ServiceOutcome RestoreHook(const MSG& msg) {
   if (!hook) return ServiceOutcome::kContinue;
   const UINT service = Messages().service;
   if (::SendMessageW(msg.hwnd, service, protocol::kSvcQueryHookInPlace, 0) == protocol::kSvcHookInPlace) return ServiceOutcome::kContinue;
-  IWindowExtender* extender = hook->GetWindowExtender(msg.hwnd);
+  IExtenderHookView* extender = hook->GetWindowExtender(msg.hwnd);
   if (!extender) return ServiceOutcome::kContinue;
   extender->ResetHook();
   ::SendMessageW(msg.hwnd, service, protocol::kSvcUnregisterWindow, 0);
@@ -65,7 +65,7 @@ ServiceOutcome RestoreHook(const MSG& msg) {
 }
 
 ServiceOutcome RefreshWindowState(const MSG& msg) {
-  IProcessHook* hook = ActiveDispatcher();
+  IRuleDispatcherForHooks* hook = ActiveDispatcher();
   if (!hook) return ServiceOutcome::kContinue;
   HWND wnd = IsConsoleObserver(msg.hwnd) ? ConsoleRealWindow(msg.hwnd) : msg.hwnd;
   hook->RefreshWindowState(wnd, true);

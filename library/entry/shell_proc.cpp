@@ -1,4 +1,5 @@
 // The shell hook: window creation, activation and redraw notices of the whole desktop.
+#include "platform/callback_guard.h"
 #include "library/runtime/library_services.h"
 #include "library/entry/global_hook_procs.h"
 #include "library/entry/hook_helpers.h"
@@ -11,7 +12,7 @@ namespace dl::entry {
 LRESULT CALLBACK ShellProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
   StorageBusyScope busy;
   platform::LastErrorGuard lastError;
-  try {
+  platform::GuardCallback("ShellProc", [&] {
     ReloadIfServerReturned();
     if (!ApplicationIsUnloading() && !ProcessGate().inert) {
       HWND wnd = reinterpret_cast<HWND>(wParam);
@@ -22,9 +23,7 @@ LRESULT CALLBACK ShellProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
         }
       }
     }
-  } catch (...) {
-    // Never let our failure reach the application.
-  }
+  });
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

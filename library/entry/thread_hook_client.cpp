@@ -42,18 +42,18 @@ bool InList(std::wstring_view list, const std::wstring& name) {
   return list.find(needle) != std::wstring_view::npos;
 }
 
-IProcessHook* Dispatcher() noexcept { return Services().processHook.load(std::memory_order_acquire); }
+IRuleDispatcherForHooks* Dispatcher() noexcept { return Services().processHook.load(std::memory_order_acquire); }
 
 bool IsNoninvasive(HWND wnd) noexcept {
   return windows::IsMarkedNoninvasive(wnd, Messages().noninvasiveAtom);
 }
 
-IMessageHandler* HandlerOf(IProcessHook& hook, HWND wnd) {
-  IWindowExtender* extender = hook.GetWindowExtender(wnd);
+IHookMessageHandler* HandlerOf(IRuleDispatcherForHooks& hook, HWND wnd) {
+  IExtenderHookView* extender = hook.GetWindowExtender(wnd);
   return extender ? extender->GetMessageHandler() : nullptr;
 }
 
-void ServiceCommand(IProcessHook& hook, HWND wnd, WPARAM code, LPARAM arg) {
+void ServiceCommand(IRuleDispatcherForHooks& hook, HWND wnd, WPARAM code, LPARAM arg) {
   if (IsConsoleObserver(wnd)) wnd = ConsoleRealWindow(wnd);
   if (code == kSvcConsiderWindow) {
     if (IsTopLevelApplicationWindow(wnd)) hook.ConsiderWindow(wnd, 0, Messages().service, 0);
@@ -73,7 +73,7 @@ void PositionChange(const CWPSTRUCT& m) {
   }
   const bool afterOnly = InList(kAfterPositionClasses, cls);
   if ((m.message == WM_WINDOWPOSCHANGED) != afterOnly) return;
-  IProcessHook* hook = Dispatcher();
+  IRuleDispatcherForHooks* hook = Dispatcher();
   if (!hook) return;
   const bool observer = IsConsoleObserver(wnd);
   if (observer) wnd = ConsoleRealWindow(wnd);
@@ -102,12 +102,12 @@ class LibraryClient final : public ThreadHookClient {
     try {
       const UINT service = Messages().service;
       if (service && m.message == service) {
-        if (IProcessHook* hook = Dispatcher()) ServiceCommand(*hook, m.hwnd, m.wParam, m.lParam);
+        if (IRuleDispatcherForHooks* hook = Dispatcher()) ServiceCommand(*hook, m.hwnd, m.wParam, m.lParam);
       } else if (m.message == WM_WINDOWPOSCHANGING || m.message == WM_WINDOWPOSCHANGED) {
         PositionChange(m);
       }
-      if (IProcessHook* hook = Dispatcher(); hook && IsNoninvasive(m.hwnd)) {
-        if (IMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
+      if (IRuleDispatcherForHooks* hook = Dispatcher(); hook && IsNoninvasive(m.hwnd)) {
+        if (IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
           TMessageRecord record{m.message, m.wParam, m.lParam, 0};
           handler->BeforeMessage(record);
         }
@@ -119,7 +119,7 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnCallWndProcRet(const CWPRETSTRUCT& m) noexcept override {
     try {
-      IProcessHook* hook = Dispatcher();
+      IRuleDispatcherForHooks* hook = Dispatcher();
       if (!hook) return;
       const UINT service = Messages().service;
       const bool observer = IsConsoleObserver(m.hwnd);
@@ -141,11 +141,11 @@ class LibraryClient final : public ThreadHookClient {
         // A window that goes takes its registration with it; otherwise its handle, reused
         // by a later window, would still count as registered.
         if (hook->IsWindowRegistered(m.hwnd) || hook->IsWindowExtended(m.hwnd))
-          hook->UnregisterWindow(m.hwnd, 2);
+          hook->UnregisterWindow(m.hwnd, protocol::kUnregDestroyed);
         return;
       }
       if (IsNoninvasive(m.hwnd)) {
-        if (IMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
+        if (IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
           TMessageRecord record{m.message, m.wParam, m.lParam, m.lResult};
           handler->AfterMessage(record, true);
         }
@@ -157,9 +157,9 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnParkedTrampolineWindowDestroyed(HWND window) noexcept override {
     try {
-      IProcessHook* hook = Dispatcher();
+      IRuleDispatcherForHooks* hook = Dispatcher();
       if (hook && hook->IsWindowExtended(window))
-        hook->UnregisterWindow(window, 2);
+        hook->UnregisterWindow(window, protocol::kUnregDestroyed);
       else
         rules::RemoveWindowMarks(window);
     } catch (...) {
@@ -175,7 +175,7 @@ class LibraryClient final : public ThreadHookClient {
       if (rules::IsNeverExtendedClass(ClassOf(window))) return;
       switch (event) {
         case EVENT_OBJECT_NAMECHANGE:
-          if (IProcessHook* hook = Dispatcher()) hook->OnCaptionChanged(window, 0, 0);
+          if (IRuleDispatcherForHooks* hook = Dispatcher()) hook->OnCaptionChanged(window, 0, 0);
           break;
         case EVENT_OBJECT_SHOW:
           // The get-message hook is where a reduced-hook process sees its windows.

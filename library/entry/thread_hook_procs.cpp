@@ -4,6 +4,7 @@
 
 #include "library/runtime/process_local_storage.h"
 #include "library/subclassing/whook.h"
+#include "platform/callback_guard.h"
 #include "platform/handles.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
@@ -41,14 +42,13 @@ LRESULT CALLBACK CallWndProcHandler(int code, WPARAM wParam, LPARAM lParam) noex
   StorageBusyScope busy;
   {
     platform::LastErrorGuard lastError;
-    try {
+    platform::GuardCallback("CallWndProcHandler", [&] {
       ThreadHookClient* client = GetThreadHookClient();
       if (client && code >= 0 && !client->PassThrough() && !client->IsLinkThread(::GetCurrentThreadId())) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (message && message->hwnd) client->OnCallWndProc(*message);
       }
-    } catch (...) {
-    }
+    });
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -57,7 +57,7 @@ LRESULT CALLBACK CallWndProcRetHandler(int code, WPARAM wParam, LPARAM lParam) n
   StorageBusyScope busy;
   {
     platform::LastErrorGuard lastError;
-    try {
+    platform::GuardCallback("CallWndProcRetHandler", [&] {
       ThreadHookClient* client = GetThreadHookClient();
       const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
       const bool passThrough = client && (client->PassThrough() || client->IsLinkThread(::GetCurrentThreadId()));
@@ -65,8 +65,7 @@ LRESULT CALLBACK CallWndProcRetHandler(int code, WPARAM wParam, LPARAM lParam) n
         if (message->message == WM_NCDESTROY) ReleaseParkedTrampoline(message->hwnd, client);
         if (client) client->OnCallWndProcRet(*message);
       }
-    } catch (...) {
-    }
+    });
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -75,14 +74,13 @@ void CALLBACK WindowEventProc(HWINEVENTHOOK, DWORD event, HWND window, LONG obje
                               DWORD) noexcept {
   StorageBusyScope busy;
   platform::LastErrorGuard lastError;
-  try {
+  platform::GuardCallback("WindowEventProc", [&] {
     ThreadHookClient* client = GetThreadHookClient();
     if (!client || client->PassThrough()) return;
     if (objectId != 0 || childId != 0 || !::IsWindow(window)) return;
     if (::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) return;
     client->OnWindowEvent(event, window);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace dl::entry

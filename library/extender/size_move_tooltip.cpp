@@ -5,7 +5,7 @@
 #include "library/windows/dpi_queries.h"
 #include "platform/system_functions.h"
 #include "library/subclassing/utility_window.h"
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 #include "platform/callback_guard.h"
 #include "platform/current_module.h"
 

@@ -1,5 +1,6 @@
 // The extender's life: construction from parameters, Init/Bind, attach, the post-attach hook
 // check, detach, Unbind/Done and destruction.
+#include "protocol/rule_param_names.h"
 #include "library/extender/window_extender.h"
 
 #include <utility>
@@ -10,7 +11,7 @@
 #include "library/windows/noninvasive_marks.h"
 #include "library/windows/process_flags.h"
 #include "library/subclassing/utility_window.h"
-#include "library/extender/window_extender_rules.h"
+#include "library/extender/window_extender_logic.h"
 #include "library/windows/window_identity.h"
 #include "library/model/class_registry.h"
 #include "library/model/event_log.h"
@@ -29,7 +30,6 @@ namespace {
 constinit std::atomic<long> g_serial{0};
 constinit std::atomic<long> g_live{0};
 
-constexpr wchar_t kRuleNameParam[] = L"window_rule_name";
 constexpr wchar_t kAppFrameInputSinkClass[] = L"ApplicationFrameInputSinkWindow";
 
 template <typename F>
@@ -159,7 +159,7 @@ void* TWindowExtender::FindInterface(const model::Guid& iid) noexcept {
   if (iid == entry::IServerMessageRedirector::kIid) return static_cast<entry::IServerMessageRedirector*>(this);
   if (iid == IWindowPartOwner::kIid) return static_cast<IWindowPartOwner*>(this);
   if (iid == IWindowHandler::kIid) return static_cast<IWindowHandler*>(this);
-  if (iid == rules::IWindowExtender::kIid) return static_cast<rules::IWindowExtender*>(this);
+  if (iid == extender::IWindowExtender::kIid) return static_cast<extender::IWindowExtender*>(this);
   if (iid == model::ISlave::kIid) return static_cast<model::ISlave*>(this);
   return TAbstractItem::FindInterface(iid);
 }
@@ -168,7 +168,7 @@ void* TWindowExtender::FindInterface(const model::Guid& iid) noexcept {
 // Init, Bind, Unbind, Done.
 
 void TWindowExtender::Init(model::IItem* owner) {
-  owner_ = model::QueryAs<rules::IWindowExtenderOwner>(owner);
+  owner_ = model::QueryAs<extender::IWindowExtenderOwner>(owner);
   if (toolbox_) toolbox_->Init(this);
   ForEachPart(actions_.Get(), false, [&](IWindowPart& p) { p.Init(this); });
   ForEachPart(triggers_.Get(), false, [&](IWindowPart& p) { p.Init(this); });
@@ -212,7 +212,7 @@ model::RefPtr<model::IItem> TWindowExtender::GetOwner() const {
 void TWindowExtender::WriteLifecycleLine(std::wstring_view operation, std::wstring_view detail) const noexcept {
   try {
     if (!model::EventLogEnabled()) return;
-    model::WriteEventLog(ExtenderLogLine(GetParamDefault(kRuleNameParam, L""), windowClassName_,
+    model::WriteEventLog(ExtenderLogLine(GetParamDefault(protocol::kWindowRuleNameParam, L""), windowClassName_,
                                          reinterpret_cast<std::uintptr_t>(wnd_), operation, detail));
   } catch (...) {
     platform::RecordCallbackFailure("window_extender: WriteLifecycleLine");
@@ -247,7 +247,7 @@ void TWindowExtender::AttachWindow(HWND wnd) {
       break;
     }
   }
-  ::PostMessageW(wnd_, platform::ServiceMessage(), kSvcAttachComplete, 0);
+  ::PostMessageW(wnd_, platform::ServiceMessage(), protocol::kSvcAttachComplete, 0);
 }
 
 void TWindowExtender::ComputeFlags() {
@@ -317,9 +317,9 @@ void TWindowExtender::CheckExtenderTimerNotify(Timer& sender) {
   }
   DWORD_PTR answer = 0;
   // Bounded: a window that hangs must not hang the check with it.
-  if (::SendMessageTimeoutW(wnd_, platform::ServiceMessage(), kSvcPing, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000,
+  if (::SendMessageTimeoutW(wnd_, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000,
                             &answer) &&
-      static_cast<LRESULT>(answer) == kSvcPingAnswer) {
+      static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace) {
     if (++checkExtenderTryCount_ >= kHookChecksToTrust) sender.SetEnabled(false);
     return;
   }
@@ -378,7 +378,7 @@ void TWindowExtender::ReapplyRule() {
   if (!wnd_) return;
   HWND target = wnd_;
   if (consoleFollowed_ && hook_) target = hook_->Handle();
-  ::PostMessageW(target, platform::ServiceMessage(), kSvcReapplyRule, 0);
+  ::PostMessageW(target, platform::ServiceMessage(), protocol::kSvcRefreshWindowState, 0);
 }
 
 void TWindowExtender::ResetHook() {
@@ -389,8 +389,8 @@ void TWindowExtender::ResetHook() {
 
 void RegisterWindowExtenderClass() noexcept {
   try {
-    if (!model::FindObjectClass(rules::kWindowExtenderClassName))
-      model::RegisterObjectClass<TWindowExtender>(rules::kWindowExtenderClassName);
+    if (!model::FindObjectClass(extender::kWindowExtenderClassName))
+      model::RegisterObjectClass<TWindowExtender>(extender::kWindowExtenderClassName);
   } catch (...) {
     // Taken meanwhile: the class that holds the name is the one to use.
   }

@@ -27,27 +27,10 @@
 #include "library/model/collections.h"
 #include "library/extender/window_extender_interfaces.h"
 #include "platform/handles.h"
+#include "protocol/service_codes.h"
 
 namespace dl::extender {
 
-// Service-message codes an extender handles or sends itself.
-inline constexpr WPARAM kSvcAttachComplete = 1;
-inline constexpr WPARAM kSvcCloseRequest = 3;
-inline constexpr WPARAM kSvcPing = 10;
-inline constexpr LRESULT kSvcPingAnswer = 42;
-inline constexpr WPARAM kSvcCheckHookLater = 30;
-inline constexpr WPARAM kSvcSetCursor = 31;
-inline constexpr WPARAM kSvcMonitorsAllInfo = 40;
-inline constexpr WPARAM kSvcMonitorsOnly = 41;
-inline constexpr WPARAM kSvcRefreshFrameIcons = 55;
-inline constexpr WPARAM kSvcCloak = 61;
-inline constexpr WPARAM kSvcUncloak = 62;
-inline constexpr WPARAM kSvcReapplyRule = 67;
-inline constexpr WPARAM kSvcSetMarkProperty = 71;
-inline constexpr WPARAM kSvcRemoveMarkProperty = 72;
-
-// Unregistration kind an extender passes when its window is destroyed.
-inline constexpr int kErDestroyed = 2;
 // Close requests re-posted while nested, over the extender's life.
 inline constexpr int kMaxDetachTries = 50;
 inline constexpr int kHookChecksToTrust = 10;
@@ -59,10 +42,10 @@ class TWindowExtender
       public virtual IMMCenterSubscriber,
       public virtual IMessageHandler,
       public virtual IChildMessageHandler,
-      public virtual rules::IWindowExtender,
+      public virtual extender::IWindowExtender,
       public virtual IWindowPartOwner,
       public virtual IWindowHandler,
-      public entry::IWindowExtender {
+      public entry::IExtenderHookView {
  public:
   TWindowExtender();
   ~TWindowExtender() override;
@@ -96,13 +79,13 @@ class TWindowExtender
     return static_cast<int>(GetProp(name, def));
   }
   void RemoveHandlerProperty(std::wstring_view name) override { RemoveProp(name); }
-  [[nodiscard]] entry::IWindowExtender* HookView() noexcept override { return this; }
+  [[nodiscard]] entry::IExtenderHookView* HookView() noexcept override { return this; }
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
                            const entry::CommandData& data) override;
 
   // The hooks' view.
-  entry::IMessageHandler* GetMessageHandler() override { return &hookHandler_; }
-  entry::IMessageHandler* FindAction(const wchar_t* name) override;
+  entry::IHookMessageHandler* GetMessageHandler() override { return &hookHandler_; }
+  entry::IHookMessageHandler* FindAction(const wchar_t* name) override;
   void ResetHook() override;
 
   // IWindowPartOwner.
@@ -194,7 +177,7 @@ class TWindowExtender
  private:
   // The hooks hand messages of non-subclassed windows and mouse messages of child windows
   // through this view.
-  class HookMessageView final : public entry::IMessageHandler {
+  class HookMessageView final : public entry::IHookMessageHandler {
    public:
     explicit HookMessageView(extender::IMessageHandler& target) noexcept : target_(&target) {}
     void Retarget(extender::IMessageHandler* target) noexcept { target_ = target; }
@@ -243,7 +226,7 @@ class TWindowExtender
   // Handlers detached while a message is inside: the loops call handlers without taking a
   // reference each, so these are released when the outermost call of the window procedure leaves.
   std::vector<model::RefPtr<IMessageHandler>> detachedWhileInside_;
-  model::RefPtr<rules::IWindowExtenderOwner> owner_;
+  model::RefPtr<extender::IWindowExtenderOwner> owner_;
   model::RefPtr<IToolbox> toolbox_;
   platform::CriticalSection exclusiveAccessLock_;
   HWND wnd_ = nullptr;

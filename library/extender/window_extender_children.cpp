@@ -10,6 +10,7 @@
 #include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
 #include "library/windows/window_identity.h"
+#include "platform/window_enumeration.h"
 #include "platform/callback_guard.h"
 
 using namespace dl::subclassing;
@@ -78,19 +79,6 @@ bool IsMenuBar(HWND child, const MenuBarSearch& search) {
     return y == search.windowTop || y == search.clientTop;
   }
   return false;
-}
-
-BOOL CALLBACK FindMenuBarProc(HWND child, LPARAM param) noexcept {
-  auto* search = reinterpret_cast<MenuBarSearch*>(param);
-  try {
-    if (IsMenuBar(child, *search)) {
-      search->found = child;
-      return FALSE;
-    }
-  } catch (...) {
-    return FALSE;  // never unwind through user32
-  }
-  return TRUE;
 }
 
 }  // namespace
@@ -269,7 +257,11 @@ void TWindowExtender::StartOfficeSearch() {
 HWND TWindowExtender::FindOfficeMenuBar(HWND only) const {
   MenuBarSearch search = SearchRecordFor(wnd_);
   if (only) return IsMenuBar(only, search) ? only : nullptr;
-  ::EnumChildWindows(wnd_, FindMenuBarProc, reinterpret_cast<LPARAM>(&search));
+  platform::ForEachChildWindow(wnd_, [&](HWND child) {
+    if (!IsMenuBar(child, search)) return true;
+    search.found = child;
+    return false;
+  });
   return search.found;
 }
 

@@ -11,7 +11,7 @@
 #include "library/runtime/plugin_interfaces.h"
 #include "library/model/items.h"
 
-namespace dl::rules {
+namespace dl::extender {
 
 struct IWindowExtender : virtual model::ISlave, virtual entry::IServerMessageRedirector {
   static constexpr model::Guid kIid = model::MakeGuid("{2B7F4E1C-8A35-4D60-9E21-6C0B5A9D3F48}");
@@ -28,7 +28,7 @@ struct IWindowExtender : virtual model::ISlave, virtual entry::IServerMessageRed
   [[nodiscard]] virtual int GetHandlerProperty(std::wstring_view name, int def) const = 0;
   virtual void RemoveHandlerProperty(std::wstring_view name) = 0;
   // What the hook procedures use of the extender; lives as long as the extender.
-  [[nodiscard]] virtual entry::IWindowExtender* HookView() noexcept = 0;
+  [[nodiscard]] virtual entry::IExtenderHookView* HookView() noexcept = 0;
 };
 
 struct IWindowExtenderOwner : virtual model::IItem {
@@ -40,4 +40,4 @@ struct IWindowExtenderOwner : virtual model::IItem {
 // The registered type name extenders are created under.
 inline constexpr wchar_t kWindowExtenderClassName[] = L"WINDOWEXTENDER";
 
-}  // namespace dl::rules
+}  // namespace dl::extender

@@ -8,6 +8,8 @@
 #include "library/windows/window_identity.h"
 #include "platform/callback_guard.h"
 #include "platform/registered_messages.h"
+#include "protocol/object_names.h"
+#include "protocol/window_class_names.h"
 
 using namespace dl::subclassing;
 
@@ -18,7 +20,7 @@ namespace {
 
 // The window property that codes 71 and 72 set and remove.
 ATOM MarkPropertyAtom() noexcept {
-  static const ATOM atom = ::GlobalAddAtomW(L"{ECF0E54A-1D63-4A21-8CA0-BA19D4EAD28E}");
+  static const ATOM atom = ::GlobalAddAtomW(protocol::kRuleMarkAtomName);
   return atom;
 }
 
@@ -99,14 +101,14 @@ void TWindowExtender::WindowProc(HWND wnd, WindowMessage& message) {
 bool TWindowExtender::AnswerServiceQuery(HWND wnd, WindowMessage& message) {
   if (message.Msg != platform::ServiceMessage()) return false;
   switch (message.WParam) {
-    case kSvcPing:
-      message.Result = kSvcPingAnswer;
+    case protocol::kSvcQueryHookInPlace:
+      message.Result = protocol::kSvcHookInPlace;
       return true;
-    case kSvcSetMarkProperty:
+    case protocol::kSvcSetMarkProperty:
       if (const ATOM atom = MarkPropertyAtom()) ::SetPropW(wnd, MAKEINTATOM(atom), reinterpret_cast<HANDLE>(1));
       message.Result = 1;
       return true;
-    case kSvcRemoveMarkProperty:
+    case protocol::kSvcRemoveMarkProperty:
       if (const ATOM atom = MarkPropertyAtom()) ::RemovePropW(wnd, MAKEINTATOM(atom));
       message.Result = 1;
       return true;
@@ -188,21 +190,21 @@ bool TWindowExtender::OwnBeforeMessage(WindowMessage& message) {
   }
   if (message.Msg != platform::ServiceMessage()) return false;
   switch (message.WParam) {
-    case kSvcAttachComplete:
-    case kSvcRefreshFrameIcons:
+    case protocol::kSvcAttachComplete:
+    case protocol::kSvcRefreshFrameIcons:
       RefreshFrameIcons();
       return false;
-    case kSvcCloseRequest:
+    case protocol::kSvcUnregisterWindow:
       CloseRequest(message);
       return true;
-    case kSvcSetCursor:
+    case protocol::kSvcSetCursor:
       // An id that names no system cursor must not take the cursor away.
       if (HCURSOR cursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(message.LParam))) ::SetCursor(cursor);
       return false;
-    case kSvcCloak:
+    case protocol::kSvcCloakWindow:
       message.Result = wnd_ ? cloaking_.Cloak(wnd_) : 0;
       return true;
-    case kSvcUncloak:
+    case protocol::kSvcUncloakWindow:
       message.Result = wnd_ ? cloaking_.Uncloak(wnd_) : 0;
       return true;
     default:
@@ -217,18 +219,18 @@ void TWindowExtender::CloseRequest(const WindowMessage& message) {
     ::PostMessageW(wnd_, static_cast<UINT>(message.Msg), message.WParam, message.LParam);
     return;
   }
-  if (model::RefPtr<rules::IWindowExtenderOwner> owner = owner_)
+  if (model::RefPtr<extender::IWindowExtenderOwner> owner = owner_)
     owner->OnClose(this, static_cast<int>(static_cast<std::uint32_t>(message.LParam & 0xFFFFFFFF)));
 }
 
 void TWindowExtender::OwnAfterMessage(WindowMessage& message) {
   switch (message.Msg) {
     case WM_DESTROY:
-      if (model::RefPtr<rules::IWindowExtenderOwner> owner = owner_) owner->OnClose(this, kErDestroyed);
+      if (model::RefPtr<extender::IWindowExtenderOwner> owner = owner_) owner->OnClose(this, protocol::kUnregDestroyed);
       break;
     case WM_CLOSE:
       if (IsConsole() || (CurrentProcessFlags().consoleHost && OsFlags().win7OrLater))
-        if (model::RefPtr<rules::IWindowExtenderOwner> owner = owner_) owner->OnClose(this, kErDestroyed);
+        if (model::RefPtr<extender::IWindowExtenderOwner> owner = owner_) owner->OnClose(this, protocol::kUnregDestroyed);
       break;
     case WM_THEMECHANGED:
     case WM_DWMCOLORIZATIONCOLORCHANGED:
@@ -238,7 +240,7 @@ void TWindowExtender::OwnAfterMessage(WindowMessage& message) {
       break;
     case WM_STYLECHANGING:
       if (_wcsicmp(windowClassName_.c_str(), L"LaunchUnrealUWindowsClient") == 0)
-        ::PostMessageW(wnd_, platform::ServiceMessage(), kSvcCheckHookLater, 0);
+        ::PostMessageW(wnd_, platform::ServiceMessage(), protocol::kSvcRestoreHook, 0);
       break;
     default:
       break;
@@ -258,7 +260,8 @@ bool TWindowExtender::QualifiesAsRuleWindow() const {
   if (!((style != 0 && !(style & WS_CHILD)) || tool || IsMdiChild(wnd_))) return false;
   if (tool && ::GetParent(wnd_) == ::GetAncestor(wnd_, GA_PARENT)) return false;
   const std::wstring cls = ClassNameOf(wnd_);
-  return cls != L"dlm_MessengerClientWindow" && cls != L"dlm_ConfigBuilder_MessengerClientWindow";
+  return cls != protocol::kMessengerClientWindowClass.wide &&
+         cls != protocol::kConfigBuilderMessengerClientWindowClass.wide;
 }
 
 bool TWindowExtender::IsConsole() const { return consoleFollowed_; }
@@ -266,7 +269,7 @@ bool TWindowExtender::IsConsole() const { return consoleFollowed_; }
 void TWindowExtender::OnMMCenterUpdate(TMMCenterUpdateType reason) {
   if (!wnd_) return;
   ::PostMessageW(wnd_, platform::ServiceMessage(),
-                 reason == TMMCenterUpdateType::mmcutMonitorsOnly ? kSvcMonitorsOnly : kSvcMonitorsAllInfo, 0);
+                 reason == TMMCenterUpdateType::mmcutMonitorsOnly ? protocol::kSvcMonitorsOnly : protocol::kSvcMonitorsAllInfo, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -312,7 +315,7 @@ void TWindowExtender::HookMessageView::AfterMessage(entry::TMessageRecord& recor
   record.Result = message.Result;
 }
 
-entry::IMessageHandler* TWindowExtender::FindAction(const wchar_t* name) {
+entry::IHookMessageHandler* TWindowExtender::FindAction(const wchar_t* name) {
   if (!name || !actions_) return nullptr;
   model::RefPtr<IWindowPart> action = actions_->GetItemByName(name);
   model::RefPtr<IMessageHandler> handler = action.As<IMessageHandler>();

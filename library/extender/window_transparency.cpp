@@ -1,7 +1,7 @@
 #include "library/extender/window_transparency.h"
 
 #include "library/windows/classification_windows.h"
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 #include "platform/callback_guard.h"
 #include "platform/registered_messages.h"
 #include "protocol/message_names.h"

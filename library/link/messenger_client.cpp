@@ -96,10 +96,8 @@ void TMessengerClient::UnregisterServerMessageDispatcher() {
 }
 
 model::RefPtr<entry::IServerMessageDispatcher> TMessengerClient::Dispatcher() const {
-  ::AcquireSRWLockShared(&dispatcherLock_);
-  model::RefPtr<entry::IServerMessageDispatcher> copy = dispatcher_;
-  ::ReleaseSRWLockShared(&dispatcherLock_);
-  return copy;
+  platform::SharedSrwLock lock(dispatcherLock_);
+  return dispatcher_;
 }
 
 bool TMessengerClient::NeedRestart() {

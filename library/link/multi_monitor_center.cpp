@@ -7,16 +7,7 @@
 namespace dl::link {
 namespace {
 
-class SharedSrwLock {
- public:
-  explicit SharedSrwLock(SRWLOCK& lock) noexcept : lock_(lock) { ::AcquireSRWLockShared(&lock_); }
-  SharedSrwLock(const SharedSrwLock&) = delete;
-  SharedSrwLock& operator=(const SharedSrwLock&) = delete;
-  ~SharedSrwLock() { ::ReleaseSRWLockShared(&lock_); }
-
- private:
-  SRWLOCK& lock_;
-};
+using platform::SharedSrwLock;
 
 bool SameRect(const RECT& a, const RECT& b) noexcept {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

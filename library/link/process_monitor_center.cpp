@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/callback_guard.h"
+#include "platform/handles.h"
 #include "protocol/server_commands.h"
 
 namespace dl::link {
@@ -23,12 +25,10 @@ model::RefPtr<TMultiMonitorCenter> NewCenter(const MonitorSources& sources) {
 }
 
 BOOL CALLBACK CollectHandle(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
-  try {
+  return platform::GuardCallback("CollectHandle", FALSE, [&] {
     reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
-  } catch (...) {
-    return FALSE;
-  }
-  return TRUE;
+    return TRUE;
+  });
 }
 
 bool SystemWorkRect(HMONITOR monitor, RECT& rect) noexcept {
@@ -42,23 +42,20 @@ bool SystemWorkRect(HMONITOR monitor, RECT& rect) noexcept {
 }
 
 model::RefPtr<TMultiMonitorCenter> CurrentCenter() noexcept {
-  ::AcquireSRWLockShared(&g_lock);
-  model::RefPtr<TMultiMonitorCenter> center(g_center);
-  ::ReleaseSRWLockShared(&g_lock);
-  return center;
+  platform::SharedSrwLock lock(g_lock);
+  return model::RefPtr<TMultiMonitorCenter>(g_center);
 }
 
 // onlyAtFirstUse: made by a query, which must not bring a center back after the release.
 void CreateCenter(const MonitorSources& sources, bool onlyAtFirstUse) noexcept {
-  try {
+  platform::GuardCallback("CreateCenter", [&] {
     if (CurrentCenter()) return;
     (void)::GetSystemMetrics(SM_CMONITORS);  // asked once, before the first enumeration
     model::RefPtr<TMultiMonitorCenter> center = NewCenter(sources);
     platform::ExclusiveSrwLock lock(g_lock);
     if (onlyAtFirstUse && !g_madeAtFirstUse.load(std::memory_order_acquire)) return;
     if (!g_center) g_center = center.Detach();
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace
@@ -66,10 +63,7 @@ void CreateCenter(const MonitorSources& sources, bool onlyAtFirstUse) noexcept {
 model::RefPtr<TMultiMonitorCenter> ProcessMonitorCenter() noexcept {
   model::RefPtr<TMultiMonitorCenter> center = CurrentCenter();
   if (!center && g_madeAtFirstUse.load(std::memory_order_acquire)) {
-    try {
-      CreateCenter(SystemMonitorSources(), true);
-    } catch (...) {
-    }
+    (void)platform::GuardCallback("ProcessMonitorCenter", [] { CreateCenter(SystemMonitorSources(), true); });
     center = CurrentCenter();
   }
   return center;
@@ -80,7 +74,7 @@ void CreateProcessMonitorCenter(const MonitorSources& sources) noexcept { Create
 void CreateProcessMonitorCenterAtFirstUse() noexcept { g_madeAtFirstUse.store(true, std::memory_order_release); }
 
 void RebuildProcessMonitorCenter(const MonitorSources& sources) noexcept {
-  try {
+  platform::GuardCallback("RebuildProcessMonitorCenter", [&] {
     model::RefPtr<TMultiMonitorCenter> fresh = NewCenter(sources);
     model::RefPtr<TMultiMonitorCenter> old;
     {
@@ -91,19 +85,17 @@ void RebuildProcessMonitorCenter(const MonitorSources& sources) noexcept {
     }
     old.Reset();
     fresh->NotifySubscribers(TMMCenterUpdateType::mmcutAllInfo);
-  } catch (...) {
-  }
+  });
 }
 
 void RefreshProcessMonitorCenter() noexcept {
-  try {
+  platform::GuardCallback("RefreshProcessMonitorCenter", [] {
     // Without a center yet there is nothing to look at again: the first query reads afresh.
     if (auto center = CurrentCenter()) {
       center->UpdateMonitors();
       center->NotifySubscribers(TMMCenterUpdateType::mmcutMonitorsOnly);
     }
-  } catch (...) {
-  }
+  });
 }
 
 void OnMonitorCommand(int commandCode) noexcept {
@@ -125,70 +117,63 @@ void ReleaseProcessMonitorCenter() noexcept {
 
 void SubscribeToProcessMonitorCenter(IMMCenterSubscriber* subscriber) noexcept {
   if (subscriber) (void)ProcessMonitorCenter();  // the first subscriber may be its first use
-  try {
-    // Shared: subscriptions may run side by side, but not beside a rebuild's hand-over.
-    ::AcquireSRWLockShared(&g_lock);
+  // Shared: subscriptions may run side by side, but not beside a rebuild's hand-over.
+  platform::SharedSrwLock lock(g_lock);
+  platform::GuardCallback("SubscribeToProcessMonitorCenter", [&] {
     if (g_center) g_center->Subscribe(subscriber);
-    ::ReleaseSRWLockShared(&g_lock);
-  } catch (...) {
-    ::ReleaseSRWLockShared(&g_lock);
-  }
+  });
 }
 
 void UnsubscribeFromProcessMonitorCenter(IMMCenterSubscriber* subscriber) noexcept {
-  model::RefPtr<TMultiMonitorCenter> center;
-  ::AcquireSRWLockShared(&g_lock);
+  model::RefPtr<TMultiMonitorCenter> center;  // released after the lock
+  platform::SharedSrwLock lock(g_lock);
   center = model::RefPtr<TMultiMonitorCenter>(g_center);
-  try {
+  platform::GuardCallback("UnsubscribeFromProcessMonitorCenter", [&] {
     if (center) center->Unsubscribe(subscriber);
-  } catch (...) {
-  }
-  ::ReleaseSRWLockShared(&g_lock);
+  });
 }
 
 std::vector<HMONITOR> DesktopMonitors() noexcept {
-  try {
+  return platform::GuardCallback("DesktopMonitors", std::vector<HMONITOR>{}, [] {
     if (auto center = ProcessMonitorCenter(); center && center->GetDesktopMonitorCount() > 0)
       return center->GetDesktopMonitors();
     std::vector<HMONITOR> monitors;
     ::EnumDisplayMonitors(nullptr, nullptr, &CollectHandle, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
-  } catch (...) {
-    return {};
-  }
+  });
 }
 
 bool MonitorWorkRect(HMONITOR monitor, RECT& rect) noexcept {
-  try {
-    if (auto center = ProcessMonitorCenter(); center && center->GetDesktopMonitorWorkRect(monitor, rect)) return true;
-  } catch (...) {
-  }
+  if (platform::GuardCallback("MonitorWorkRect", false, [&] {
+        auto center = ProcessMonitorCenter();
+        return center && center->GetDesktopMonitorWorkRect(monitor, rect);
+      }))
+    return true;
   return SystemWorkRect(monitor, rect);
 }
 
 bool WorkRectForPoint(POINT point, RECT& rect) noexcept {
-  try {
-    if (auto center = ProcessMonitorCenter(); center && center->GetDesktopMonitorWorkRectForPoint(point, rect))
-      return true;
-  } catch (...) {
-  }
+  if (platform::GuardCallback("WorkRectForPoint", false, [&] {
+        auto center = ProcessMonitorCenter();
+        return center && center->GetDesktopMonitorWorkRectForPoint(point, rect);
+      }))
+    return true;
   return SystemWorkRect(::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), rect);
 }
 
 bool WorkRectForWindow(HWND wnd, RECT& rect) noexcept {
-  try {
-    if (auto center = ProcessMonitorCenter(); center && center->GetDesktopMonitorWorkRectForWindow(wnd, rect))
-      return true;
-  } catch (...) {
-  }
+  if (platform::GuardCallback("WorkRectForWindow", false, [&] {
+        auto center = ProcessMonitorCenter();
+        return center && center->GetDesktopMonitorWorkRectForWindow(wnd, rect);
+      }))
+    return true;
   return SystemWorkRect(::MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), rect);
 }
 
 void MapPhysicalToLogical(HMONITOR monitor, POINT* points, int count) noexcept {
-  try {
+  platform::GuardCallback("MapPhysicalToLogical", [&] {
     if (auto center = ProcessMonitorCenter()) center->MapPhysicalToLogicalPoints(monitor, points, count);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace dl::link

@@ -14,16 +14,14 @@
 #include "library/rules/window_text.h"
 #include "library/rules/window_marks.h"
 #include "platform/text.h"
+#include "protocol/object_names.h"
+#include "protocol/rule_param_names.h"
 
 using namespace dl::windows;
 
 namespace dl::rules {
 namespace {
 
-constexpr wchar_t kCaptionRuleNameParam[] = L"window_rule_name";
-constexpr wchar_t kDefaultWindowRuleName[] = L"DefaultWindowRule";
-// Windows carrying this property ask not to be re-examined on caption changes.
-constexpr wchar_t kNoCaptionTrackingProperty[] = L"{703D709D-6421-49D3-8A80-81D9A05E9284}";
 
 bool Contains(const std::vector<HWND>& list, HWND wnd) noexcept {
   return std::find(list.begin(), list.end(), wnd) != list.end();
@@ -65,7 +63,7 @@ model::RefPtr<IWindowExtender> TRuleDispatcher::FindExtender(HWND wnd) {
 
 bool TRuleDispatcher::IsWindowExtended(HWND wnd) { return static_cast<bool>(FindExtender(wnd)); }
 
-entry::IWindowExtender* TRuleDispatcher::GetWindowExtender(HWND wnd) {
+entry::IExtenderHookView* TRuleDispatcher::GetWindowExtender(HWND wnd) {
   std::lock_guard lock(windowExtendersLock_);
   for (const auto& entry : windowExtenders_)
     if (entry.wnd == wnd) return entry.extender->HookView();
@@ -235,11 +233,11 @@ void TRuleDispatcher::Apply(int action, const WindowDescription& window, const s
   const bool newRuleApplies = rule.Type != RuleType::rtExclusion && rule.Enabled;
   const std::wstring newName = newRuleApplies ? platform::AnsiToWide(rule.Name) : std::wstring();
   model::RefPtr<IWindowExtender> extender = FindExtender(wnd);
-  const std::wstring currentName = extender ? extender->GetParamDefault(kCaptionRuleNameParam, L"") : std::wstring();
+  const std::wstring currentName = extender ? extender->GetParamDefault(protocol::kWindowRuleNameParam, L"") : std::wstring();
   if (newName == currentName) return;
-  if (!currentName.empty() && currentName != kDefaultWindowRuleName) {
+  if (!currentName.empty() && currentName != protocol::kDefaultWindowRuleName) {
     // A window with a specific rule never falls back to the default rule by its caption.
-    if (newName == kDefaultWindowRuleName) return;
+    if (newName == protocol::kDefaultWindowRuleName) return;
     if (!newName.empty()) {
       std::lock_guard lock(captionDataLock_);
       auto it = captionData_.find(wnd);
@@ -380,7 +378,7 @@ void TRuleDispatcher::OnClose(IWindowExtender* extender, int unregKind) {
 
 void TRuleDispatcher::OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) {
   if (!IsActive() || !windows::IsTopLevelApplicationWindow(wnd) || !IsRegistered(wnd)) return;
-  if (::GetPropW(wnd, kNoCaptionTrackingProperty)) return;
+  if (::GetPropW(wnd, protocol::kNoCaptionTrackingPropertyName)) return;
   bool consider = false;
   {
     // Decided under the caption lock; the window is considered after it is released.

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "library/extender/window_extender_interfaces.h"
+#include "protocol/service_codes.h"
 #include "library/rules/caption_tracking.h"
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 #include "library/rules/rule_source.h"
 #include "library/runtime/library_services.h"
 #include "library/runtime/plugin_abstract.h"
@@ -62,15 +63,11 @@ using TNeedToExtendWindowCheck = bool (*)(HWND wnd);
 void RegisterNeedToExtendWindowCheck(TNeedToExtendWindowCheck check);
 void UnregisterNeedToExtendWindowCheck(TNeedToExtendWindowCheck check) noexcept;
 
-// Unregistration kinds.
-enum UnregKind : int {
-  kUnregRuleGone = 0,
-  kUnregDetachAll = 1,
-  kUnregDestroyed = 2,
-  kUnregVanished = 3,
-  kUnregRuleChanged = 4,
-  kUnregReplaceExtender = 5,
-};
+using extender::IWindowExtender;
+using extender::IWindowExtenderOwner;
+using extender::kWindowExtenderClassName;
+using protocol::UnregKind;
+using enum protocol::UnregKind;
 
 // Reasons for considering a window.
 enum ConsiderReason : int { kReasonEvent = 0, kReasonCaptionChanged = 1 };
@@ -78,7 +75,7 @@ enum ConsiderReason : int { kReasonEvent = 0, kReasonCaptionChanged = 1 };
 class TRuleDispatcher : public entry::TAbstractPlugin,
                         public virtual entry::IServerMessageRedirector,
                         public virtual IWindowExtenderOwner,
-                        public entry::IProcessHook {
+                        public entry::IRuleDispatcherForHooks {
  public:
   explicit TRuleDispatcher(DispatcherEnvironment environment);
   ~TRuleDispatcher() override;
@@ -92,7 +89,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
                            const entry::CommandData& data) override;
 
-  // IProcessHook.
+  // IRuleDispatcherForHooks.
   bool IsActive() override { return active_.load(std::memory_order_acquire); }
   void ConsiderWindow(HWND wnd, int reason, UINT message, UINT ignoreVisibility) override;
   void RegisterWindow(HWND wnd, int reason) override;
@@ -100,7 +97,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void CheckVisibleWindow(HWND wnd, bool ignoreVisibility) override;
   bool IsWindowExtended(HWND wnd) override;
   bool IsWindowRegistered(HWND wnd) override { return IsRegistered(wnd); }
-  entry::IWindowExtender* GetWindowExtender(HWND wnd) override;
+  entry::IExtenderHookView* GetWindowExtender(HWND wnd) override;
   void OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) override;
   bool WindowIsUnbinding(HWND wnd) override;
   bool HasWindowParams(HWND wnd) override;

@@ -8,6 +8,7 @@
 #include "platform/registered_messages.h"
 #include "protocol/plugin_commands.h"
 #include "protocol/service_codes.h"
+#include "protocol/window_class_names.h"
 #include "library/windows/classification_windows.h"
 #include "library/windows/noninvasive_marks.h"
 #include "library/rules/rule_dispatcher.h"
@@ -105,7 +106,7 @@ void TRuleDispatcher::Publish() noexcept {
 void TRuleDispatcher::Withdraw() noexcept {
   if (!published_.exchange(false)) return;
   if (!environment_.ownsProcessHooks) return;
-  entry::IProcessHook* mine = this;
+  entry::IRuleDispatcherForHooks* mine = this;
   entry::Services().processHook.compare_exchange_strong(mine, nullptr);
 }
 
@@ -331,7 +332,7 @@ std::vector<HWND> TRuleDispatcher::CollectWindows() {
 
 void TRuleDispatcher::Visit(HWND wnd, bool child, std::vector<HWND>& list) {
   if (child && !IsMdiChildCandidate(wnd)) return;
-  if (HasClass(wnd, L"Quillon_ConsolePatch_ObserverClass")) {
+  if (HasClass(wnd, protocol::kConsoleObserverWindowClass.wide)) {
     ::PostMessageW(wnd, WM_NULL, 0, 0);
     return;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 
 using namespace dl::windows;
 

@@ -2,7 +2,7 @@
 // Describes a real window for rule matching: executable, class and caption.
 #include <windows.h>
 
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 #include "library/model/rule_matching.h"
 #include "library/model/window_rule_info.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 #include "library/rules/rule_source.h"
 
 namespace dl::rules {

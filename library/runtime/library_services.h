@@ -18,31 +18,31 @@ struct TMessageRecord {
   LRESULT Result = 0;
 };
 
-class IMessageHandler {
+class IHookMessageHandler {
  public:
   // Answers whether the message was handled.
   virtual bool BeforeMessage(TMessageRecord& message) = 0;
   virtual void AfterMessage(TMessageRecord& message, bool flag) = 0;
 
  protected:
-  ~IMessageHandler() = default;
+  ~IHookMessageHandler() = default;
 };
 
 // What the hooks need of a window extender.
-class IWindowExtender {
+class IExtenderHookView {
  public:
-  virtual IMessageHandler* GetMessageHandler() = 0;
+  virtual IHookMessageHandler* GetMessageHandler() = 0;
   // The extender's action of that name (window-part owner's GetActions), or none.
-  virtual IMessageHandler* FindAction(const wchar_t* name) = 0;
+  virtual IHookMessageHandler* FindAction(const wchar_t* name) = 0;
   // Puts the extender's window procedure back in place (its IWindowHandler).
   virtual void ResetHook() = 0;
 
  protected:
-  ~IWindowExtender() = default;
+  ~IExtenderHookView() = default;
 };
 
 // The rule dispatcher's face towards the hooks; present while the dispatcher exists.
-class IProcessHook {
+class IRuleDispatcherForHooks {
  public:
   virtual bool IsActive() = 0;
   // reason 0: an ordinary event, 1: a caption change.
@@ -52,7 +52,7 @@ class IProcessHook {
   virtual bool IsWindowExtended(HWND wnd) = 0;
   // Registered, with or without a parameter string or extender.
   virtual bool IsWindowRegistered(HWND wnd) = 0;
-  virtual IWindowExtender* GetWindowExtender(HWND wnd) = 0;
+  virtual IExtenderHookView* GetWindowExtender(HWND wnd) = 0;
   virtual void OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) = 0;
   virtual bool WindowIsUnbinding(HWND wnd) = 0;
   virtual bool HasWindowParams(HWND wnd) = 0;
@@ -63,7 +63,7 @@ class IProcessHook {
   virtual void ConsiderWindow(HWND wnd, int reason, UINT message, UINT ignoreVisibility) = 0;
 
  protected:
-  ~IProcessHook() = default;
+  ~IRuleDispatcherForHooks() = default;
 };
 
 class IEmbeddedApplication {
@@ -121,7 +121,7 @@ using ThreadRoutine = void (*)() noexcept;
 
 struct LibraryServices {
   std::atomic<IEmbeddedApplication*> application{nullptr};
-  std::atomic<IProcessHook*> processHook{nullptr};  // set while the dispatcher is active
+  std::atomic<IRuleDispatcherForHooks*> processHook{nullptr};  // set while the dispatcher is active
   std::atomic<IMessengerClient*> messenger{nullptr};
   std::atomic<IMessengerClientInternal*> messengerInternal{nullptr};
   // Set while the messenger client's thread waits to be resumed: the get-message hook's

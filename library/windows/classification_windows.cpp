@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "library/windows/classification_atoms.h"
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 #include "library/windows/process_flags.h"
 #include "library/windows/window_identity.h"
 #include "platform/handles.h"

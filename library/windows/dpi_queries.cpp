@@ -2,7 +2,7 @@
 
 #include "library/windows/process_flags.h"
 #include "platform/system_functions.h"
-#include "library/windows/dpi_awareness_rules.h"
+#include "library/windows/dpi_awareness_logic.h"
 #include "platform/handles.h"
 
 using namespace dl::platform;

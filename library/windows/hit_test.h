@@ -1,10 +1,10 @@
 #pragma once
-// The frame and caption hit tests of a real window: the geometry of hit_test_rules.h
+// The frame and caption hit tests of a real window: the geometry of hit_test_logic.h
 // fed with the window's rectangle, styles and DPI-scaled system metrics.
 #include <windows.h>
 
 #include "library/windows/dpi_queries.h"
-#include "library/windows/hit_test_rules.h"
+#include "library/windows/hit_test_logic.h"
 
 namespace dl::windows {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "library/windows/process_flags_rules.h"
+#include "library/windows/process_flags_logic.h"
 
 namespace dl::windows {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/windows/process_flags.h"
+#include "platform/window_enumeration.h"
 #include "platform/callback_guard.h"
 #include "platform/handles.h"
 #include "platform/text.h"
@@ -24,26 +25,6 @@ std::optional<LRESULT> SendWithTimeout(HWND wnd, bool unicode, UINT msg, WPARAM 
                              : ::SendMessageTimeoutA(wnd, msg, wParam, lParam, 0, timeoutMs, &result);
   if (!ok) return std::nullopt;
   return static_cast<LRESULT>(result);
-}
-
-struct FindMainWindow {
-  DWORD processId;
-  MainWindowSearch search;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindMainWindowProc(HWND wnd, LPARAM lParam) noexcept {
-  auto* state = reinterpret_cast<FindMainWindow*>(lParam);
-  try {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    if (pid != state->processId) return TRUE;
-    if (!IsSearchedMainWindowClass(state->search, ClassNameOf(wnd))) return TRUE;
-    state->found = wnd;
-    return FALSE;
-  } catch (...) {
-    return FALSE;
-  }
 }
 
 HWND NextUp(HWND wnd, HWND desktop) noexcept {
@@ -140,11 +121,18 @@ HWND RootWindow(HWND wnd) {
 
   const MainWindowSearch search = MainWindowSearchFor(ClassNameOf(root));
   if (search == MainWindowSearch::kNone) return root;
-  FindMainWindow state{0, search};
-  ::GetWindowThreadProcessId(root, &state.processId);
-  if (state.processId == 0) return root;
-  ::EnumWindows(FindMainWindowProc, reinterpret_cast<LPARAM>(&state));
-  return state.found ? state.found : root;
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(root, &processId);
+  if (processId == 0) return root;
+  HWND found = nullptr;
+  platform::ForEachTopLevelWindow([&](HWND candidate) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(candidate, &pid);
+    if (pid != processId || !IsSearchedMainWindowClass(search, ClassNameOf(candidate))) return true;
+    found = candidate;
+    return false;
+  });
+  return found ? found : root;
 }
 
 DWORD ProcessOfWindow(HWND wnd) noexcept {

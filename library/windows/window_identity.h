@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 
 namespace dl::windows {
 

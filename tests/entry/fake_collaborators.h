@@ -16,7 +16,7 @@ struct CaptionCall {
   LPARAM caption;
 };
 
-class FakeMessageHandler : public IMessageHandler {
+class FakeMessageHandler : public IHookMessageHandler {
  public:
   bool BeforeMessage(TMessageRecord& message) override {
     before.push_back(message);
@@ -32,16 +32,16 @@ class FakeMessageHandler : public IMessageHandler {
   std::vector<bool> afterFlags;
 };
 
-class FakeExtender : public IWindowExtender {
+class FakeExtender : public IExtenderHookView {
  public:
-  IMessageHandler* GetMessageHandler() override { return &handler; }
-  IMessageHandler* FindAction(const wchar_t*) override { return nullptr; }
+  IHookMessageHandler* GetMessageHandler() override { return &handler; }
+  IHookMessageHandler* FindAction(const wchar_t*) override { return nullptr; }
   void ResetHook() override { ++resets; }
   FakeMessageHandler handler;
   int resets = 0;
 };
 
-class FakeDispatcher : public IProcessHook {
+class FakeDispatcher : public IRuleDispatcherForHooks {
  public:
   bool IsActive() override {
     if (throwOnActive) throw std::runtime_error("dispatcher failure");
@@ -54,7 +54,7 @@ class FakeDispatcher : public IProcessHook {
   bool IsWindowRegistered(HWND) override { return false; }
   bool HasWindowParams(HWND) override { return false; }
   std::vector<HWND> GetExtendedWindowsList() override { return {}; }
-  IWindowExtender* GetWindowExtender(HWND wnd) override { return wnd == extendedWindow ? &extender : nullptr; }
+  IExtenderHookView* GetWindowExtender(HWND wnd) override { return wnd == extendedWindow ? &extender : nullptr; }
   void OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) override {
     if (lastErrorInCall) ::SetLastError(lastErrorInCall);
     captions.push_back({wnd, message, caption});

@@ -245,7 +245,9 @@ TEST_F(NoninvasiveWindow, ForgedRecordAddressIsIgnored) {
 // The hooks look for the property only on windows this process marked: asking the window
 // server for a property on every message of every window is what they avoid.
 TEST_F(HookProcs, PropertyOnAWindowThisProcessNeverMarkedIsNotFollowed) {
-  HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const dl::platform::UniqueWindow owned(
+      ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+  const HWND other = owned.get();
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(::SetPropW(other, MAKEINTATOM(Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1)));
   EXPECT_FALSE(dl::windows::MayBeMarkedNoninvasive(other));
@@ -255,7 +257,6 @@ TEST_F(HookProcs, PropertyOnAWindowThisProcessNeverMarkedIsNotFollowed) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 9));
   EXPECT_TRUE(dispatcher_.extender.handler.before.empty());
   ::RemovePropW(other, MAKEINTATOM(Messages().noninvasiveAtom));
-  ::DestroyWindow(other);
 }
 
 TEST_F(HookProcs, ShellRedrawReportsACaptionChange) {

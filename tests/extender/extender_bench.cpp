@@ -93,8 +93,8 @@ void Measure(HWND (&windows)[4], int count, double (&best)[4]) {
 }
 
 model::RefPtr<TWindowExtender> Extend(HWND wnd) {
-  auto object = model::CreateObjectByClassName(L"", rules::kWindowExtenderClassName);
-  model::RefPtr<TWindowExtender> ext(dynamic_cast<TWindowExtender*>(object.As<rules::IWindowExtender>().Get()));
+  auto object = model::CreateObjectByClassName(L"", extender::kWindowExtenderClassName);
+  model::RefPtr<TWindowExtender> ext(dynamic_cast<TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
   if (ext) ext->AttachWindow(wnd);
   return ext;
 }

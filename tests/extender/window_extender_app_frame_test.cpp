@@ -182,7 +182,7 @@ TEST_F(AppFrameTest, TwoPressesOnTheInputSinkOverTheCaptionAreACaptionDoubleClic
       EXPECT_EQ(g_sinkPresses, c.pressesAtTheSink + 1);
     }
     ext->DetachMessageHandler(handler.Get());
-    ::SendMessageW(frame, platform::ServiceMessage(), kSvcCloseRequest, 0);
+    ::SendMessageW(frame, platform::ServiceMessage(), protocol::kSvcUnregisterWindow, 0);
     EXPECT_EQ(ext->GetWnd(), nullptr);
   }
 }

@@ -3,6 +3,7 @@
 // child-window subclassing.
 #include <gtest/gtest.h>
 
+#include "platform/handles.h"
 #include "library/windows/process_flags.h"
 #include "library/extender/window_extender.h"
 #include "library/link/process_monitor_center.h"
@@ -61,12 +62,12 @@ TEST_F(MessagePathTest, AClaimedMessageSkipsTheWindowProcedureYetEveryAfterMessa
 
 TEST_F(MessagePathTest, ThePingIsAnsweredByTheExtenderAndNoHandlerSeesIt) {
   const UINT service = platform::ServiceMessage();
-  EXPECT_EQ(::SendMessageW(wnd, service, kSvcPing, 0), kSvcPingAnswer);
+  EXPECT_EQ(::SendMessageW(wnd, service, protocol::kSvcQueryHookInPlace, 0), protocol::kSvcHookInPlace);
   auto a = AddHandler('a');
-  EXPECT_EQ(::SendMessageW(wnd, service, kSvcPing, 0), kSvcPingAnswer);
-  EXPECT_EQ(::SendMessageW(wnd, service, kSvcSetMarkProperty, 0), 1);
+  EXPECT_EQ(::SendMessageW(wnd, service, protocol::kSvcQueryHookInPlace, 0), protocol::kSvcHookInPlace);
+  EXPECT_EQ(::SendMessageW(wnd, service, protocol::kSvcSetMarkProperty, 0), 1);
   EXPECT_NE(::GetPropW(wnd, L"{ECF0E54A-1D63-4A21-8CA0-BA19D4EAD28E}"), nullptr);
-  EXPECT_EQ(::SendMessageW(wnd, service, kSvcRemoveMarkProperty, 0), 1);
+  EXPECT_EQ(::SendMessageW(wnd, service, protocol::kSvcRemoveMarkProperty, 0), 1);
   EXPECT_EQ(::GetPropW(wnd, L"{ECF0E54A-1D63-4A21-8CA0-BA19D4EAD28E}"), nullptr);
   EXPECT_EQ(std::count(a->seen.begin(), a->seen.end(), service), 0);
   EXPECT_EQ(wlog.count(service), 0);
@@ -88,7 +89,7 @@ TEST_F(MessagePathTest, ACloseRequestFromInsideANestedCallIsRepostedAndRunsOnceB
   const UINT service = platform::ServiceMessage();
   auto a = AddHandler('a');
   a->onBefore = [&](WindowMessage& m) {
-    if (m.Msg == WM_APP + 1) ::SendMessageW(wnd, service, kSvcCloseRequest, 7);
+    if (m.Msg == WM_APP + 1) ::SendMessageW(wnd, service, protocol::kSvcUnregisterWindow, 7);
   };
   ::SendMessageW(wnd, WM_APP + 1, 0, 0);
   EXPECT_TRUE(owner->closes.empty());
@@ -106,7 +107,7 @@ TEST_F(MessagePathTest, AWindowThatKeepsNestingPastTheLimitIsStillDetached) {
   a->onBefore = [&](WindowMessage& m) {
     if (m.Msg == WM_APP + 1)
       for (int i = 0; i <= kMaxDetachTries && owner->closes.empty(); ++i)
-        ::SendMessageW(wnd, service, kSvcCloseRequest, 1);
+        ::SendMessageW(wnd, service, protocol::kSvcUnregisterWindow, 1);
   };
   ::SendMessageW(wnd, WM_APP + 1, 0, 0);
   EXPECT_EQ(ext->DetachTryCount(), kMaxDetachTries);
@@ -134,7 +135,7 @@ TEST_F(MessagePathTest, OnlyAnImmersiveColorSetChangeRestartsTheColourTimer) {
       auto probe = AddHandler('p');
       const UINT service = platform::ServiceMessage();
       bool refresh = false;
-      probe->onBefore = [&](WindowMessage& m) { refresh = refresh || (m.Msg == service && m.WParam == kSvcRefreshFrameIcons); };
+      probe->onBefore = [&](WindowMessage& m) { refresh = refresh || (m.Msg == service && m.WParam == protocol::kSvcRefreshFrameIcons); };
       EXPECT_TRUE(PumpUntil([&] { return refresh; }, std::chrono::seconds(2)));
       EXPECT_FALSE(ext->ColorChangePending());
       ext->DetachMessageHandler(probe.Get());
@@ -164,12 +165,12 @@ TEST_F(MessagePathTest, ATargetRectangleReplacesTheSuggestionOfADpiChange) {
 
 TEST_F(MessagePathTest, ACursorRequestWithAnUnknownIdKeepsTheCursor) {
   const UINT service = platform::ServiceMessage();
-  ::SendMessageW(wnd, service, kSvcSetCursor, reinterpret_cast<LPARAM>(IDC_ARROW));
+  ::SendMessageW(wnd, service, protocol::kSvcSetCursor, reinterpret_cast<LPARAM>(IDC_ARROW));
   HCURSOR arrow = ::GetCursor();
   EXPECT_EQ(arrow, ::LoadCursorW(nullptr, IDC_ARROW));
-  ::SendMessageW(wnd, service, kSvcSetCursor, 0x7FFF);
+  ::SendMessageW(wnd, service, protocol::kSvcSetCursor, 0x7FFF);
   EXPECT_EQ(::GetCursor(), arrow);
-  ::SendMessageW(wnd, service, kSvcSetCursor, reinterpret_cast<LPARAM>(IDC_CROSS));
+  ::SendMessageW(wnd, service, protocol::kSvcSetCursor, reinterpret_cast<LPARAM>(IDC_CROSS));
   EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_CROSS));
   // Code 31 also goes on to the window.
   EXPECT_EQ(wlog.count(service), 3);
@@ -246,12 +247,12 @@ TEST_F(ExtenderFixture, StyleAndMonitorChangesPostTheirServiceCodes) {
     int action;  // 0 style to child, 1 style changing, 2 monitors (all), 3 monitors only
     WPARAM expected;  // 0: none
   } cases[] = {
-      {L"IEFrame", 0, kSvcReapplyRule},
+      {L"IEFrame", 0, protocol::kSvcRefreshWindowState},
       {L"OtherFrame", 0, 0},
-      {L"LaunchUnrealUWindowsClient", 1, kSvcCheckHookLater},
+      {L"LaunchUnrealUWindowsClient", 1, protocol::kSvcRestoreHook},
       {L"OtherFrame", 1, 0},
-      {L"OtherFrame", 2, kSvcMonitorsAllInfo},
-      {L"OtherFrame", 3, kSvcMonitorsOnly},
+      {L"OtherFrame", 2, protocol::kSvcMonitorsAllInfo},
+      {L"OtherFrame", 3, protocol::kSvcMonitorsOnly},
   };
   const UINT service = platform::ServiceMessage();
   for (const auto& c : cases) {
@@ -261,8 +262,9 @@ TEST_F(ExtenderFixture, StyleAndMonitorChangesPostTheirServiceCodes) {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = c.cls;
     ::RegisterClassW(&wc);
-    HWND wnd = ::CreateWindowExW(0, c.cls, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 ::GetModuleHandleW(nullptr), nullptr);
+    platform::UniqueWindow owned(::CreateWindowExW(0, c.cls, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                                   nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    const HWND wnd = owned.get();
     ASSERT_TRUE(wnd);
     auto ext = CreateAttached(L"", wnd);
     MSG msg;
@@ -275,7 +277,7 @@ TEST_F(ExtenderFixture, StyleAndMonitorChangesPostTheirServiceCodes) {
     std::vector<WPARAM> posted;
     while (::PeekMessageW(&msg, wnd, service, service, PM_REMOVE)) posted.push_back(msg.wParam);
     EXPECT_EQ(posted, c.expected ? std::vector<WPARAM>{c.expected} : std::vector<WPARAM>{});
-    ::DestroyWindow(wnd);
+    owned.reset();
   }
 }
 
@@ -294,8 +296,9 @@ TEST_F(ExtenderFixture, BoundExtenderHearsTheProcessMonitorCenter) {
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = L"DlMonitorSubscriber";
   ::RegisterClassW(&wc);
-  HWND wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+  platform::UniqueWindow owned(::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                                 nullptr, nullptr, wc.hInstance, nullptr));
+  const HWND wnd = owned.get();
   ASSERT_TRUE(wnd);
   auto ext = CreateAttached(L"", wnd);
   const UINT service = platform::ServiceMessage();
@@ -307,16 +310,16 @@ TEST_F(ExtenderFixture, BoundExtenderHearsTheProcessMonitorCenter) {
   };
   (void)posted();  // the attach notice
   link::RebuildProcessMonitorCenter(sources);
-  EXPECT_EQ(posted(), std::vector<WPARAM>{kSvcMonitorsAllInfo}) << "the new center took over the subscription";
+  EXPECT_EQ(posted(), std::vector<WPARAM>{protocol::kSvcMonitorsAllInfo}) << "the new center took over the subscription";
   link::RefreshProcessMonitorCenter();
-  EXPECT_EQ(posted(), std::vector<WPARAM>{kSvcMonitorsOnly});
+  EXPECT_EQ(posted(), std::vector<WPARAM>{protocol::kSvcMonitorsOnly});
   ext->Unbind();
   link::RebuildProcessMonitorCenter(sources);
   EXPECT_TRUE(posted().empty());
   SetMonitorSubscriptionRoutines({});
   link::ReleaseProcessMonitorCenter();
   ext->DetachWindow();
-  ::DestroyWindow(wnd);
+  owned.reset();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "library/runtime/shared_messages.h"
 #include "library/subclassing/utility_window.h"
 #include "library/extender/window_extender.h"
-#include "library/extender/window_extender_rules.h"
+#include "library/extender/window_extender_logic.h"
 #include "library/model/class_registry.h"
 #include "library/model/event_log.h"
 #include "library/model/hex.h"
@@ -180,7 +180,7 @@ TEST_F(ExtenderFixture, AttachSubclassesThroughATrampolineOutsideTheLibraryAndTh
   EXPECT_EQ(::SendMessageW(wnd, WM_APP, 0, 0), 0x600D);
   // The attach-complete notice went through the window's queue to the parts' handlers.
   EXPECT_TRUE(PumpUntil([&] { return part->serviceCodes.size() >= 1; }, std::chrono::seconds(2)));
-  EXPECT_EQ(part->serviceCodes.at(0), kSvcAttachComplete);
+  EXPECT_EQ(part->serviceCodes.at(0), protocol::kSvcAttachComplete);
   ::DestroyWindow(wnd);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ExtenderFixture, ClosedWindowDetachesFreesAndLeavesNothing) {
     ext.Reset();  // the owner holds the only reference from here on
   }
   ::DestroyWindow(wnd);
-  EXPECT_EQ(owner->closes, (std::vector<int>{kErDestroyed}));
+  EXPECT_EQ(owner->closes, (std::vector<int>{protocol::kUnregDestroyed}));
   EXPECT_TRUE(owner->extenders.empty());
   EXPECT_EQ(TWindowExtender::LiveCount(), liveBefore);
   EXPECT_EQ(entry::StorageBusyCount(), busyBefore);
@@ -221,7 +221,7 @@ TEST_F(ExtenderFixture, DetachParksTheTrampolineAsAForwarderAndTheWindowKeepsWor
   EXPECT_FALSE(IsTrampolineInDispatchForm(trampoline));
   EXPECT_EQ(::SendMessageW(wnd, WM_APP, 0, 0), 0x600D);
   // The ping is no longer answered by an extender.
-  EXPECT_NE(::SendMessageW(wnd, platform::ServiceMessage(), kSvcPing, 0), kSvcPingAnswer);
+  EXPECT_NE(::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0), protocol::kSvcHookInPlace);
   ::DestroyWindow(wnd);
 }
 
@@ -261,7 +261,7 @@ TEST_F(ExtenderFixture, ASubclasserThatTakesTheWindowOnceIsFollowedByANewSeriesO
   ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GreedyProc));
   EXPECT_TRUE(PumpUntil([&] { return ext->RehookCount() == 1 && !ext->HookCheckRunning(); }, std::chrono::seconds(4)));
   EXPECT_EQ(ext->CheckExtenderTryCount(), kHookChecksToTrust);
-  EXPECT_EQ(::SendMessageW(wnd, platform::ServiceMessage(), kSvcPing, 0), kSvcPingAnswer);
+  EXPECT_EQ(::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0), protocol::kSvcHookInPlace);
   ext->DetachWindow();
   ::DestroyWindow(wnd);
 }
@@ -290,9 +290,9 @@ TEST_F(ExtenderFixture, APartThatFailsToAttachIsLeftOutAndTheWindowIsStillExtend
   EXPECT_FALSE(bad->IsAttached());
   EXPECT_EQ(bad->unbinds, 1);
   EXPECT_TRUE(good->IsAttached());
-  EXPECT_EQ(::SendMessageW(wnd, platform::ServiceMessage(), kSvcPing, 0), kSvcPingAnswer);
+  EXPECT_EQ(::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0), protocol::kSvcHookInPlace);
   ::DestroyWindow(wnd);
-  EXPECT_EQ(owner->closes, std::vector<int>{kErDestroyed});
+  EXPECT_EQ(owner->closes, std::vector<int>{protocol::kUnregDestroyed});
 }
 
 TEST_F(ExtenderFixture, AWindowDestroyedWhileThePartsAttachIsDetachedCleanly) {

@@ -15,7 +15,7 @@
 #include "library/windows/process_flags.h"
 #include "platform/system_functions.h"
 #include "library/extender/window_extender.h"
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 #include "library/extender/window_transparency.h"
 #include "library/link/process_monitor_center.h"
 #include "platform/registered_messages.h"
@@ -77,7 +77,7 @@ class WindowServicesTest : public ExtenderFixture {
     ExtenderFixture::TearDown();
   }
   // As the rule dispatcher asks an extender to go.
-  void CloseRequest() { ::SendMessageW(wnd, platform::ServiceMessage(), kSvcCloseRequest, 0); }
+  void CloseRequest() { ::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcUnregisterWindow, 0); }
 
   test::WindowLog wlog;
   HWND wnd = nullptr;
@@ -162,7 +162,7 @@ TEST_F(ExtenderFixture, DetachPutsTheWindowsOwnLayeringBack) {
     EXPECT_TRUE(handler->SetTransparency(60));
     EXPECT_EQ(test::LayeredAttributesFromAnotherProcess(wnd).alpha, AlphaForTransparency(60));
 
-    ::SendMessageW(wnd, platform::ServiceMessage(), kSvcCloseRequest, 0);
+    ::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcUnregisterWindow, 0);
     EXPECT_EQ(ext->GetWnd(), nullptr);
     const test::LayeredView view = test::LayeredAttributesFromAnotherProcess(wnd);
     ASSERT_TRUE(view.ok);
@@ -210,7 +210,7 @@ TEST_F(ExtenderFixture, TheTooltipGoesWithTheWindowAndWithTheExtender) {
     const HWND tooltip = ext->GetSizeMoveTooltipWindow();
     ASSERT_TRUE(::IsWindow(tooltip));
     if (destroyWindow) ::DestroyWindow(wnd);
-    else ::SendMessageW(wnd, platform::ServiceMessage(), kSvcCloseRequest, 0);
+    else ::SendMessageW(wnd, platform::ServiceMessage(), protocol::kSvcUnregisterWindow, 0);
     EXPECT_EQ(owner->closes.size(), 1u);
     EXPECT_FALSE(::IsWindow(tooltip));
     EXPECT_EQ(ext->GetSizeMoveTooltipWindow(), nullptr);
@@ -249,18 +249,18 @@ TEST_F(WindowServicesTest, TheTooltipKeepsToTheWorkAreaOfTheMonitorCenter) {
 TEST_F(WindowServicesTest, CloakAndUncloakCodesAreAnsweredByTheExtenderAndReachNobodyElse) {
   const UINT service = platform::ServiceMessage();
   const int seenByWindow = wlog.count(service);
-  const LRESULT cloaked = ::SendMessageW(wnd, service, kSvcCloak, 0);
+  const LRESULT cloaked = ::SendMessageW(wnd, service, protocol::kSvcCloakWindow, 0);
   // 1 where the system has DWM attributes and took the request, 0 otherwise.
   EXPECT_EQ(cloaked, Dwm().setWindowAttribute ? 1 : 0);
   EXPECT_EQ(ext->WindowWasCloaked(), cloaked == 1);
   if (const int state = CloakedState(wnd); state >= 0) { EXPECT_EQ(state, cloaked == 1 ? 1 : 0); }
 
-  EXPECT_EQ(::SendMessageW(wnd, service, kSvcUncloak, 0), cloaked);
+  EXPECT_EQ(::SendMessageW(wnd, service, protocol::kSvcUncloakWindow, 0), cloaked);
   EXPECT_FALSE(ext->WindowWasCloaked());
   if (const int state = CloakedState(wnd); state >= 0) { EXPECT_EQ(state, 0); }
   // Consumed: neither the window nor the part's handler saw either code.
   EXPECT_EQ(wlog.count(service), seenByWindow);
-  for (WPARAM code : part->serviceCodes) EXPECT_TRUE(code != kSvcCloak && code != kSvcUncloak);
+  for (WPARAM code : part->serviceCodes) EXPECT_TRUE(code != protocol::kSvcCloakWindow && code != protocol::kSvcUncloakWindow);
 
   // A part asks the same through the handler.
   EXPECT_EQ(handler->CloakWindow(), cloaked == 1);
@@ -271,7 +271,7 @@ TEST_F(WindowServicesTest, CloakAndUncloakCodesAreAnsweredByTheExtenderAndReachN
   // Where the system can tell, the window it cloaked for the rule is visible again.
   if (const int state = CloakedState(wnd); state >= 0) { EXPECT_EQ(state, 0); }
   // Detached: the codes reach the window itself and nothing cloaks it.
-  EXPECT_NE(::SendMessageW(wnd, service, kSvcCloak, 0), 1);
+  EXPECT_NE(::SendMessageW(wnd, service, protocol::kSvcCloakWindow, 0), 1);
   EXPECT_EQ(wlog.count(service), seenByWindow + 1);
 }
 
@@ -312,7 +312,7 @@ TEST_F(WindowServicesTest, ThreeColourChangesAHundredMillisecondsApartGiveOneRef
   std::vector<Clock::time_point> refreshes;
   model::RefPtr<TestHandler> probe(new TestHandler('p', nullptr));
   probe->onBefore = [&](WindowMessage& m) {
-    if (m.Msg == service && m.WParam == kSvcRefreshFrameIcons) refreshes.push_back(Clock::now());
+    if (m.Msg == service && m.WParam == protocol::kSvcRefreshFrameIcons) refreshes.push_back(Clock::now());
   };
   handler->AttachMessageHandler(probe.Get());
   Clock::time_point last;
@@ -362,10 +362,10 @@ TEST_F(ExtenderFixture, AThousandAttachDetachCyclesWithEveryServiceLeaveNothingB
     handler->ShowSizeMoveTooltip(1, L"300 x 200");
     handler->SetTransparency(30);
     (void)handler->GetWindowDPI();
-    ::SendMessageW(wnd, service, kSvcCloak, 0);
+    ::SendMessageW(wnd, service, protocol::kSvcCloakWindow, 0);
     ::SendMessageW(wnd, WM_THEMECHANGED, 0, 0);
     const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(ext->GetSizeMoveTooltipWindow(), WM_GETFONT, 0, 0));
-    ::SendMessageW(wnd, service, kSvcCloseRequest, 0);
+    ::SendMessageW(wnd, service, protocol::kSvcUnregisterWindow, 0);
     ASSERT_EQ(ext->GetWnd(), nullptr);
     EXPECT_FALSE(::GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     // The tooltip's own font went with it (a deleted handle stays invalid: handles carry a generation).

@@ -70,18 +70,18 @@ void* TestToolbox::FindInterface(const model::Guid& iid) noexcept {
   return TestPart::FindInterface(iid);
 }
 
-void TestOwner::OnClose(rules::IWindowExtender* extender, int unregKind) {
+void TestOwner::OnClose(extender::IWindowExtender* extender, int unregKind) {
   closes.push_back(unregKind);
   nestingAtClose.push_back(extender->WindowProcNestingCount());
-  model::RefPtr<rules::IWindowExtender> hold(extender);
-  std::erase_if(extenders, [&](const auto& e) { return static_cast<rules::IWindowExtender*>(e.Get()) == extender; });
+  model::RefPtr<extender::IWindowExtender> hold(extender);
+  std::erase_if(extenders, [&](const auto& e) { return static_cast<extender::IWindowExtender*>(e.Get()) == extender; });
   extender->DetachWindow();
   extender->Unbind();
   extender->Done();
 }
 
 void* TestOwner::FindInterface(const model::Guid& iid) noexcept {
-  if (iid == rules::IWindowExtenderOwner::kIid) return static_cast<rules::IWindowExtenderOwner*>(this);
+  if (iid == extender::IWindowExtenderOwner::kIid) return static_cast<extender::IWindowExtenderOwner*>(this);
   return TAbstractItem::FindInterface(iid);
 }
 
@@ -142,8 +142,8 @@ void ExtenderFixture::TearDown() {
 }
 
 model::RefPtr<TWindowExtender> ExtenderFixture::Create(const std::wstring& params) {
-  auto object = model::CreateObjectByClassName(params, rules::kWindowExtenderClassName);
-  auto view = object.As<rules::IWindowExtender>();
+  auto object = model::CreateObjectByClassName(params, extender::kWindowExtenderClassName);
+  auto view = object.As<extender::IWindowExtender>();
   return model::RefPtr<TWindowExtender>(dynamic_cast<TWindowExtender*>(view.Get()));
 }
 

@@ -70,9 +70,9 @@ class TestToolbox : public model::ObjectClass<TestToolbox, TestPart, L"TestToolb
 
 // Does what the rule dispatcher does when an extender asks to be closed.
 class TestOwner : public model::ObjectClass<TestOwner, model::TAbstractItem, L"TestOwner">,
-                  public virtual rules::IWindowExtenderOwner {
+                  public virtual extender::IWindowExtenderOwner {
  public:
-  void OnClose(rules::IWindowExtender* extender, int unregKind) override;
+  void OnClose(extender::IWindowExtender* extender, int unregKind) override;
   std::vector<int> closes;
   std::vector<int> nestingAtClose;
   std::vector<model::RefPtr<TWindowExtender>> extenders;

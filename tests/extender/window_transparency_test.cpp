@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 #include "library/extender/window_transparency.h"
 #include "platform/handles.h"
 #include "tests/extender/services_test_support.h"

@@ -1,3 +1,4 @@
+#include "protocol/service_codes.h"
 #include "tests/rules/dispatcher_fixture.h"
 
 #include "library/runtime/shared_messages.h"
@@ -19,7 +20,7 @@ void RouteServiceCommandsTo(TRuleDispatcher* dispatcher) { g_route = dispatcher;
 LRESULT CALLBACK RecordingWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == platform::ServiceMessage()) {
     // The extender tells its own window that the attach is complete: not the dispatcher's doing.
-    if (wParam == extender::kSvcAttachComplete) return 0;
+    if (wParam == protocol::kSvcAttachComplete) return 0;
     ServiceLog().push_back({wnd, wParam, lParam});
     if (g_route && wParam == 2) g_route->ConsiderWindow(wnd, kReasonEvent, msg, 0);
     if (g_route && wParam == 3) g_route->UnregisterWindow(wnd, static_cast<int>(lParam));

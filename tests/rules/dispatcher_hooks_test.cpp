@@ -58,7 +58,7 @@ class DispatcherHooksTest : public ::testing::Test {
     env.createThreadHookList = entry::ThreadHookListMaker(env.reducedHookProcess);
     dispatcher = model::RefPtr<TRuleDispatcher>(new TRuleDispatcher(std::move(env)));
     dispatcher->Init(nullptr);
-    ASSERT_EQ(entry::Services().processHook.load(), static_cast<entry::IProcessHook*>(dispatcher.Get()));
+    ASSERT_EQ(entry::Services().processHook.load(), static_cast<entry::IRuleDispatcherForHooks*>(dispatcher.Get()));
     ASSERT_NE(entry::Services().threadHookList.load(), nullptr);
     entry::EnsureThreadHooked();  // what the get-message hook does on the thread's first message
   }
@@ -147,7 +147,7 @@ TEST_F(DispatcherHooksTest, UnmatchedWindowCostsLittleMoreThanWithoutRuleBlock) 
   model::RefPtr<TRuleDispatcher> inactive(new TRuleDispatcher(std::move(inactiveEnv)));
   inactive->Init(nullptr);
   ASSERT_FALSE(inactive->IsActive());
-  entry::IProcessHook* active = dispatcher.Get();
+  entry::IRuleDispatcherForHooks* active = dispatcher.Get();
   double withRules = 0, without = 0;
   constexpr int kRounds = 4, kWindows = 100;
   for (int round = 0; round < kRounds; ++round) {

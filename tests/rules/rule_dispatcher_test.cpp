@@ -349,11 +349,37 @@ TEST_F(RuleDispatcherTest, QueriesAnswerFromTheCurrentRuleBlock) {
   EXPECT_EQ(d.GetWindowRuleInfo(none.get()).Type, RuleType::rtNone);
 }
 
+// A part's receiver of server commands, as the extender's parts subscribe them.
+class RecordingReceiver final : public model::TInterfacedObject, public virtual extender::IServerMessageReceiver {
+ public:
+  std::vector<std::pair<int, std::string>> received;
+  void OnMessageFromServer(int commandCode, const std::string& data) override {
+    received.emplace_back(commandCode, data);
+  }
+
+ protected:
+  void* FindInterface(const model::Guid& iid) noexcept override {
+    if (iid == extender::IServerMessageReceiver::kIid) return static_cast<extender::IServerMessageReceiver*>(this);
+    return TInterfacedObject::FindInterface(iid);
+  }
+};
+
 TEST_F(RuleDispatcherTest, CommandsForASubReceiverReachOnlyAnExtendedWindow) {
-  TestWindow w(L"DlPlain", L"x", true);
-  // No extender: nothing to call, nothing fails.
-  d.OnMessageFromServer(w.get(), L"CaptionButtons", 5, "data");
-  SUCCEED();
+  TestWindow plainWindow(L"DlPlain", L"x", true);
+  TestWindow ruled(L"DlRuledA", L"alpha", true);
+  Consider(ruled.get());
+  model::RefPtr<IWindowExtender> ext = d.FindExtender(ruled.get());
+  ASSERT_TRUE(ext);
+  model::RefPtr<extender::IWindowHandler> handler = ext.As<extender::IWindowHandler>();
+  ASSERT_TRUE(handler);
+  model::RefPtr<RecordingReceiver> receiver(new RecordingReceiver);
+  handler->Subscribe(L"CaptionButtons", receiver.Get());
+
+  d.OnMessageFromServer(plainWindow.get(), L"CaptionButtons", 5, "to a window without an extender");
+  d.OnMessageFromServer(ruled.get(), L"CaptionButtons", 6, "to the part");
+  d.OnMessageFromServer(ruled.get(), L"SomeoneElse", 7, "to nobody");
+  EXPECT_EQ(receiver->received, (std::vector<std::pair<int, std::string>>{{6, "to the part"}}));
+  handler->Unsubscribe(L"CaptionButtons");
 }
 
 }  // namespace

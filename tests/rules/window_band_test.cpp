@@ -1,6 +1,7 @@
 // The z-order band step.
 #include <gtest/gtest.h>
 
+#include "platform/handles.h"
 #include "library/rules/window_band.h"
 #include "tests/support/window_class.h"
 
@@ -35,11 +36,10 @@ TEST(WindowBand, WithoutGetWindowBandEveryWindowPasses) {
   // Wine's user32 has no GetWindowBand; a platform that has it is not this one.
   HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
   if (::GetProcAddress(user32, "GetWindowBand")) GTEST_SKIP() << "this user32 has GetWindowBand";
-  HWND wnd = ::CreateWindowExW(0, L"Static", L"band", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                               dl::test::Instance(), nullptr);
+  const dl::platform::UniqueWindow wnd(::CreateWindowExW(0, L"Static", L"band", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                                                         nullptr, nullptr, dl::test::Instance(), nullptr));
   ASSERT_TRUE(wnd);
-  EXPECT_TRUE(WindowPassesBandStep(wnd));
-  ::DestroyWindow(wnd);
+  EXPECT_TRUE(WindowPassesBandStep(wnd.get()));
 }
 
 }  // namespace

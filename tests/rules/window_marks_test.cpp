@@ -1,6 +1,7 @@
 // The rule-checksum marks on real windows.
 #include <gtest/gtest.h>
 
+#include "platform/handles.h"
 #include "library/rules/window_marks.h"
 #include "tests/support/window_class.h"
 
@@ -8,8 +9,9 @@ namespace dl::rules {
 namespace {
 
 TEST(WindowMarks, SetReadAndRemoveBothProperties) {
-  HWND wnd = ::CreateWindowExW(0, L"Static", L"marks", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                               dl::test::Instance(), nullptr);
+  const dl::platform::UniqueWindow window(::CreateWindowExW(0, L"Static", L"marks", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                                                            nullptr, nullptr, dl::test::Instance(), nullptr));
+  const HWND wnd = window.get();
   ASSERT_TRUE(wnd);
   EXPECT_FALSE(ReadWindowMarks(wnd));
   SetWindowMarks(wnd, 0xFEDCBA98u);
@@ -23,7 +25,6 @@ TEST(WindowMarks, SetReadAndRemoveBothProperties) {
   EXPECT_FALSE(ReadWindowMarks(wnd));
   EXPECT_FALSE(::GetPropW(wnd, kRuleCrcMarkName));
   EXPECT_FALSE(::GetPropW(wnd, kRuleCrcValidMarkName));
-  ::DestroyWindow(wnd);
 }
 
 }  // namespace

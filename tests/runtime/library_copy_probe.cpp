@@ -133,8 +133,8 @@ extern "C" void* ProbeExtend(HWND window, HWND child) {
     return true;
   }();
   (void)registered;
-  auto object = dl::model::CreateObjectByClassName(L"", dl::rules::kWindowExtenderClassName);
-  g_extended.extender = dynamic_cast<TWindowExtender*>(object.As<dl::rules::IWindowExtender>().Get());
+  auto object = dl::model::CreateObjectByClassName(L"", dl::extender::kWindowExtenderClassName);
+  g_extended.extender = dynamic_cast<TWindowExtender*>(object.As<dl::extender::IWindowExtender>().Get());
   if (!g_extended.extender) return nullptr;
   g_extended.extender->AttachWindow(window);
   if (!g_extended.extender->Hook()) return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/handles.h"
 #include "library/runtime/process_local_storage.h"
 #include "library/subclassing/wndproc_trampoline.h"
 #include "library/subclassing/wndproc_trampoline_layout.h"
@@ -74,7 +75,9 @@ TEST_F(TrampolinePool, ForwarderFormPassesEverythingToTheProcedure) {
   ASSERT_NE(t, nullptr);
   TrampolineToForwarderForm(t, &TargetProc, true);
   EXPECT_FALSE(IsTrampolineInDispatchForm(t));
-  HWND wnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  dl::platform::UniqueWindow owned(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+  const HWND wnd = owned.get();
+  ASSERT_TRUE(wnd);
   g_forwarded = {};
   EXPECT_EQ(AsProc(t)(wnd, WM_APP + 3, 77, -9), 0x7A26);
   EXPECT_EQ(g_forwarded.wnd, wnd);
@@ -87,7 +90,7 @@ TEST_F(TrampolinePool, ForwarderFormPassesEverythingToTheProcedure) {
   EXPECT_EQ(TrampolineToDispatchForm(t, &method), &TargetProc);
   EXPECT_EQ(AsProc(t)(wnd, WM_APP, 0, 0), 0x5EED);
   EXPECT_EQ(rec.calls, 1);
-  ::DestroyWindow(wnd);
+  owned.reset();
   FreeWndProcTrampoline(t);
 }
 

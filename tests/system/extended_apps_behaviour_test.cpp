@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
 #include "tests/host/host_test_support.h"
@@ -57,9 +58,9 @@ std::wstring TextOf(HWND wnd) {
 
 bool Pinged(HWND wnd) {
   DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), extender::kSvcPing, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
                                1000, &answer) &&
-         static_cast<LRESULT>(answer) == extender::kSvcPingAnswer;
+         static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace;
 }
 
 std::vector<unsigned char> ClientPicture(HWND wnd) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
 #include "tests/host/host_test_support.h"
@@ -22,7 +23,7 @@ namespace t = host::test;
 
 LRESULT Ping(HWND wnd) {
   DWORD_PTR answer = 0;
-  if (!::SendMessageTimeoutW(wnd, platform::ServiceMessage(), extender::kSvcPing, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+  if (!::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
                              1000, &answer))
     return -1;
   return static_cast<LRESULT>(answer);
@@ -44,7 +45,7 @@ TEST(NotepadExtender, RuledNotepadIsExtendedAndItsAttachLineReachesTheMainProgra
   while (std::chrono::steady_clock::now() < deadline) {
     notepad = ::FindWindowW(L"Notepad", nullptr);
     if (notepad) {
-      if (Ping(notepad) == extender::kSvcPingAnswer) {
+      if (Ping(notepad) == protocol::kSvcHookInPlace) {
         extended = true;
         break;
       }

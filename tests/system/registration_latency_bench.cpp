@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
 #include "tests/host/host_test_support.h"
@@ -58,8 +59,8 @@ HWND CreateHidden(const wchar_t* cls, const std::wstring& caption) {
 
 bool Extended(HWND wnd) {
   DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), extender::kSvcPing, 0, SMTO_BLOCK, 1000, &answer) &&
-         static_cast<LRESULT>(answer) == extender::kSvcPingAnswer;
+  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK, 1000, &answer) &&
+         static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace;
 }
 
 // The stand-in writes its log line by line; it is read while being written.

@@ -1,3 +1,4 @@
+#include "platform/callback_guard.h"
 #include "tools/devcenter/messenger_server_thread.h"
 
 #include <stdexcept>
@@ -14,12 +15,11 @@ struct CallBlock {
 
 LRESULT CALLBACK CallProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
   if (msg == kCallMessage) {
-    try {
+    platform::GuardCallback("MessengerServerThread CallProc", [&] {
       auto* block = reinterpret_cast<CallBlock*>(lParam);
       auto* server = reinterpret_cast<MessengerServer*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
       if (server && block) (*block->work)(*server);
-    } catch (...) {
-    }
+    });
     return 0;
   }
   return ::DefWindowProcW(wnd, msg, wParam, lParam);

@@ -1,3 +1,4 @@
+#include "platform/callback_guard.h"
 #include "tools/devcenter/ready_window.h"
 
 #include <stdexcept>
@@ -31,13 +32,12 @@ ReadyWindow::~ReadyWindow() {
 }
 
 LRESULT CALLBACK ReadyWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  try {
-    auto* self = reinterpret_cast<ReadyWindow*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (self && msg == self->serviceMessage_) {
+  auto* self = reinterpret_cast<ReadyWindow*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  if (self && msg == self->serviceMessage_) {
+    return platform::GuardCallback("ReadyWindow::Proc", LRESULT{0}, [&]() -> LRESULT {
       self->calls_.push_back({wParam, lParam, ::GetTickCount64()});
       return wParam == protocol::kSvcHostReady ? kReadyAnswer : 0;
-    }
-  } catch (...) {
+    });
   }
   return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -1,4 +1,4 @@
-#include "library/windows/dpi_awareness_rules.h"
+#include "library/windows/dpi_awareness_logic.h"
 
 namespace dl::windows {
 

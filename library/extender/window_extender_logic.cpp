@@ -1,4 +1,4 @@
-#include "library/extender/window_extender_rules.h"
+#include "library/extender/window_extender_logic.h"
 
 #include <cwchar>
 

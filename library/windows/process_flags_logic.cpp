@@ -1,4 +1,4 @@
-#include "library/windows/process_flags_rules.h"
+#include "library/windows/process_flags_logic.h"
 
 namespace dl::windows {
 namespace {

@@ -1,7 +1,7 @@
 // Whether a process switches its threads' DPI awareness, from the facts gathered about it.
 #include <gtest/gtest.h>
 
-#include "library/windows/dpi_awareness_rules.h"
+#include "library/windows/dpi_awareness_logic.h"
 
 namespace {
 using namespace dl::windows;

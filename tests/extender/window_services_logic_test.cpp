@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 
 namespace {
 using namespace dl::extender;

@@ -1,7 +1,7 @@
 // Geometry of the frame and caption hit tests over a fixed window rectangle.
 #include <gtest/gtest.h>
 
-#include "library/windows/hit_test_rules.h"
+#include "library/windows/hit_test_logic.h"
 
 using namespace dl::windows;
 

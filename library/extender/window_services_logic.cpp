@@ -1,4 +1,4 @@
-#include "library/extender/window_services_rules.h"
+#include "library/extender/window_services_logic.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 
 using namespace dl::windows;
 

@@ -1,4 +1,4 @@
-#include "library/windows/hit_test_rules.h"
+#include "library/windows/hit_test_logic.h"
 
 namespace dl::windows {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "protocol/rule_param_names.h"
 #include "library/extender/window_extender.h"
-#include "library/extender/window_extender_rules.h"
+#include "library/extender/window_extender_logic.h"
 
 using namespace dl::windows;
 using namespace dl::subclassing;
@@ -125,7 +126,7 @@ HICON TWindowExtender::GetSpecialIcon(std::wstring_view name) const {
 }
 
 std::wstring TWindowExtender::GetRegistryParamsPath() const {
-  return RegistryParamsPathFor(GetParamDefault(L"window_rule_name", L""));
+  return RegistryParamsPathFor(GetParamDefault(protocol::kWindowRuleNameParam, L""));
 }
 
 }  // namespace dl::extender

@@ -1,4 +1,4 @@
-#include "library/windows/classification_rules.h"
+#include "library/windows/classification_logic.h"
 
 namespace dl::windows {
 namespace {

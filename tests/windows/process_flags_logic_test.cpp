@@ -1,7 +1,7 @@
 // Platform version flags, process flags by name and path, executable-identity helpers.
 #include <gtest/gtest.h>
 
-#include "library/windows/process_flags_rules.h"
+#include "library/windows/process_flags_logic.h"
 
 using namespace dl::windows;
 
