@@ -26,7 +26,7 @@ TEST(ObjectNames, KernelObjectsAreSessionLocalAndDistinct) {
 
 TEST(ObjectNames, AtomNamesFitAnAtomAndDiffer) {
   const wchar_t* atoms[] = {kNoninvasiveAtomName, kRehookedAtomName, kParkedTrampolineAtomName,
-                            kConsoleObserverAtomName};
+                            kConsoleObserverAtomName, kRuleMarkAtomName, kNoCaptionTrackingPropertyName};
   std::set<std::wstring> seen;
   for (const wchar_t* name : atoms) {
     const std::wstring text = name;

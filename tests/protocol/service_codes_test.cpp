@@ -17,9 +17,34 @@ TEST(ServiceCodes, EveryCodeHasItsOwnNumber) {
       kSvcRefreshWindowState, kSvcHostReady,      kSvcInstallMouseHook,   kSvcUninstallMouseHook,
       kSvcDebugEntryStateQuery, kSvcDebugEntryStateReply,
       kSvcAttachComplete,   kSvcRefreshFrameIcons, kSvcCloakWindow,       kSvcUncloakWindow,
+      kSvcSetCursor,        kSvcMonitorsAllInfo,  kSvcMonitorsOnly,       kSvcSetMarkProperty,
+      kSvcRemoveMarkProperty,
   };
   std::set<std::uintptr_t> seen;
   for (ServiceCode code : codes) EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice";
+}
+
+// The numbers are shared with library copies of other builds and with the main program.
+TEST(ServiceCodes, TheExtendersCodesKeepTheirNumbers) {
+  const struct {
+    ServiceCode code;
+    std::uintptr_t number;
+  } table[] = {
+      {kSvcAttachComplete, 1},   {kSvcUnregisterWindow, 3},  {kSvcQueryHookInPlace, 10}, {kSvcRestoreHook, 30},
+      {kSvcSetCursor, 31},       {kSvcMonitorsAllInfo, 40},  {kSvcMonitorsOnly, 41},     {kSvcHookInPlace, 42},
+      {kSvcRefreshFrameIcons, 55}, {kSvcCloakWindow, 61},    {kSvcUncloakWindow, 62},    {kSvcRefreshWindowState, 67},
+      {kSvcSetMarkProperty, 71}, {kSvcRemoveMarkProperty, 72},
+  };
+  for (const auto& row : table) EXPECT_EQ(static_cast<std::uintptr_t>(row.code), row.number);
+}
+
+TEST(ServiceCodes, UnregistrationKindsKeepTheirNumbers) {
+  EXPECT_EQ(kUnregRuleGone, 0);
+  EXPECT_EQ(kUnregDetachAll, 1);
+  EXPECT_EQ(kUnregDestroyed, 2);
+  EXPECT_EQ(kUnregVanished, 3);
+  EXPECT_EQ(kUnregRuleChanged, 4);
+  EXPECT_EQ(kUnregReplaceExtender, 5);
 }
 
 }  // namespace

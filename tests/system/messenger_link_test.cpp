@@ -120,7 +120,9 @@ TEST_F(MessengerLinkSystem, ProbeRegistersSendsUnloadsWhenTheStandInDiesAndReloa
   const std::string pid = "\"pid\":" + std::to_string(probe->processId());
   EXPECT_NE(first.Log().find("\"client_registered\""), std::string::npos);
   EXPECT_NE(first.Log().find(pid), std::string::npos) << first.Log();
-  EXPECT_EQ(EntryLinkState(bits), 4) << "connected and pumping";
+  // The registered bit is set on the link's thread a moment before its state moves on.
+  EXPECT_TRUE(StateBecomes(*probe, [](unsigned b) { return EntryLinkState(b) == 4; }, bits))
+      << "not connected and pumping; link state " << EntryLinkState(bits);
 
   // A request from the application, decoded in the stand-in's log.
   ASSERT_TRUE(probe->Post(platform::ServiceMessage(), kSvcDebugLinkRequest, 4242));
