@@ -170,7 +170,9 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void Publish() noexcept;
   void Withdraw() noexcept;
   void PushSkin();
-  void Visit(HWND wnd, bool child, std::vector<HWND>& list);
+  struct Collection;
+  struct VisitContext;
+  void Visit(HWND wnd, bool child, Collection& collection);
   void SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg);
 
   DispatcherEnvironment environment_;
