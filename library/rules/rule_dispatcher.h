@@ -115,6 +115,8 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   [[nodiscard]] std::string GetWindowRuleSkin(HWND wnd);
   [[nodiscard]] model::RefPtr<IWindowExtender> FindExtender(HWND wnd);
   [[nodiscard]] bool IsRegistered(HWND wnd);
+  // Registered with an exclusion rule that carries parameters: marked and reported, never extended.
+  [[nodiscard]] bool IsExcluded(HWND wnd);
   [[nodiscard]] bool NeedUpdateSkin() const noexcept { return needUpdateSkin_.load() != 0; }
 
   // Sizes of the dispatcher's lists (diagnostics and leak checks).
@@ -157,6 +159,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   [[nodiscard]] std::optional<std::wstring> TakeParams(HWND wnd);
   void DropParams(HWND wnd);
   void DeleteCaptionData(HWND wnd);
+  void SetExcluded(HWND wnd, bool excluded);
   void AddUnbinding(HWND wnd);
   void RemoveUnbinding(HWND wnd);
   [[nodiscard]] bool NeedToExtend(HWND wnd);
@@ -185,6 +188,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   std::vector<ExtenderEntry> windowExtenders_;  // collection order
   platform::CriticalSection windowListLock_;
   std::vector<HWND> windowList_;
+  std::vector<HWND> excludedWindowList_;  // registered windows whose rule is an exclusion
   std::vector<HWND> unbindingWindowList_;
   platform::CriticalSection captionDataLock_;
   std::unordered_map<HWND, TWindowCaptionData> captionData_;

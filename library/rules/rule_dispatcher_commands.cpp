@@ -90,6 +90,7 @@ void TRuleDispatcher::Destroy() noexcept {
   {
     std::lock_guard lock(windowListLock_);
     windows.swap(windowList_);
+    excludedWindowList_.clear();
     unbindingWindowList_.clear();
   }
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) RemoveWindowMarks(*it);
