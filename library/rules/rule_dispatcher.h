@@ -8,7 +8,10 @@
 // Locks: each of the five guards only its own data and none is held while another is
 // taken or while anything outside the dispatcher is called (window procedures, extenders,
 // the messenger). Paths that need two lists take one lock after the other, so there is no
-// order between them to get wrong.
+// order between them to get wrong. The one exception is the construction of a new extender
+// object, under the extenders' lock so that no window gets two: it only parses the
+// parameter string (event-log lines are posted, never waited for); Init, Bind and
+// AttachWindow run after the lock is released.
 #include <windows.h>
 
 #include <atomic>
