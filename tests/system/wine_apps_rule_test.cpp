@@ -140,7 +140,7 @@ TEST(WineAppsRules, EachProgramIsReportedWithItsRuleAndKeepsWorking) {
     EXPECT_EQ(owner, pids.at(launch));
     DWORD_PTR length = 0;
     EXPECT_TRUE(::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 2000, &length));
-    // Specific rules mark the window with their checksum; an exclusion gives no parameters.
+    // Specific rules mark the window with their checksum (the exclusion: the test below).
     if (app.ruleType == 2) {
       EXPECT_TRUE(rules::ReadWindowMarks(wnd).has_value());
     }
