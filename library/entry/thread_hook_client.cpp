@@ -136,6 +136,13 @@ class LibraryClient final : public ThreadHookClient {
         }
         return;
       }
+      if (m.message == WM_SETTEXT) {
+        // A zero result is not proof that the caption stayed: Wine 8 hands this hook 0 for a
+        // WM_SETTEXT sent from another process (its SetWindowTextW) although the window took
+        // the text. The text pointer is not trusted then; the dispatcher reads the caption
+        // itself, which costs one read when the text really was refused.
+        hook->OnCaptionChanged(m.hwnd, 0, 0);
+      }
       if (m.message == WM_NCDESTROY) {
         windows::ForgetNoninvasive(m.hwnd);
         // A window that goes takes its registration with it; otherwise its handle, reused

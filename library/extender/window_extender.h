@@ -74,11 +74,6 @@ class TWindowExtender
   void ReleaseExclusiveAccess() noexcept override { exclusiveAccessLock_.unlock(); }
   void ReapplyRule();
   [[nodiscard]] std::wstring GetParamDefault(std::wstring_view name, std::wstring_view def) const override;
-  void SetHandlerProperty(std::wstring_view name, int value) override { SetProp(name, value); }
-  [[nodiscard]] int GetHandlerProperty(std::wstring_view name, int def) const override {
-    return static_cast<int>(GetProp(name, def));
-  }
-  void RemoveHandlerProperty(std::wstring_view name) override { RemoveProp(name); }
   [[nodiscard]] entry::IExtenderHookView* HookView() noexcept override { return this; }
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
                            const entry::CommandData& data) override;

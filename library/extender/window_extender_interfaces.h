@@ -23,10 +23,6 @@ struct IWindowExtender : virtual model::ISlave, virtual entry::IServerMessageRed
   virtual void ReleaseExclusiveAccess() noexcept = 0;
   // The decoded parameter of that name from the extender's parameter string, or the default.
   [[nodiscard]] virtual std::wstring GetParamDefault(std::wstring_view name, std::wstring_view def) const = 0;
-  // The window handler's integer property (a refresh marks extenders with "processed").
-  virtual void SetHandlerProperty(std::wstring_view name, int value) = 0;
-  [[nodiscard]] virtual int GetHandlerProperty(std::wstring_view name, int def) const = 0;
-  virtual void RemoveHandlerProperty(std::wstring_view name) = 0;
   // What the hook procedures use of the extender; lives as long as the extender.
   [[nodiscard]] virtual entry::IExtenderHookView* HookView() noexcept = 0;
 };

@@ -115,6 +115,19 @@ void TRuleDispatcher::DeleteCaptionData(HWND wnd) {
   captionData_.erase(wnd);
 }
 
+void TRuleDispatcher::SetExcluded(HWND wnd, bool excluded) {
+  std::lock_guard lock(windowListLock_);
+  if (!excluded)
+    Erase(excludedWindowList_, wnd);
+  else if (Contains(windowList_, wnd) && !Contains(excludedWindowList_, wnd))
+    excludedWindowList_.push_back(wnd);
+}
+
+bool TRuleDispatcher::IsExcluded(HWND wnd) {
+  std::lock_guard lock(windowListLock_);
+  return Contains(excludedWindowList_, wnd);
+}
+
 void TRuleDispatcher::AddUnbinding(HWND wnd) {
   std::lock_guard lock(windowListLock_);
   if (!Contains(unbindingWindowList_, wnd)) unbindingWindowList_.push_back(wnd);
@@ -182,12 +195,15 @@ void TRuleDispatcher::RegisterWindow(HWND wnd, int reason) {
   std::shared_ptr<IRuleBlock> rules = RuleBlock();
   if (!rules) return;
   bool listed = false;
+  bool excluded = false;
   {
     std::lock_guard lock(windowListLock_);
     listed = Contains(windowList_, wnd);
+    excluded = listed && Contains(excludedWindowList_, wnd);
     if (!listed) windowList_.push_back(wnd);
   }
-  if (listed && reason != kReasonCaptionChanged && HasWindowParams(wnd)) return;
+  // A window settled with its rule (a stored string, or an exclusion) waits for a caption change.
+  if (listed && reason != kReasonCaptionChanged && (excluded || HasWindowParams(wnd))) return;
   if (!listed) {
     std::string caption = ReadCaption(wnd);
     if (!caption.empty()) {
@@ -220,9 +236,16 @@ void TRuleDispatcher::Apply(int action, const WindowDescription& window, const s
   if (action == kNoticeRegistered) {
     if (!params.empty()) {
       SetWindowMarks(wnd, rule.ParamsCRC);
-      // Lotus Notes builds its frame after creating it.
-      if (window.WindowClass == L"NOTES") ::Sleep(150);
-      StoreParams(wnd, params);
+      if (rule.Type == RuleType::rtExclusion) {
+        // An exclusion keeps the library out of the window, whatever parameters it carries
+        // (a name for the main program): no string is stored, so no extender is made.
+        DropParams(wnd);
+        SetExcluded(wnd, true);
+      } else {
+        // Lotus Notes builds its frame after creating it.
+        if (window.WindowClass == L"NOTES") ::Sleep(150);
+        StoreParams(wnd, params);
+      }
     } else {
       RemoveWindowMarks(wnd);
     }
@@ -249,6 +272,7 @@ void TRuleDispatcher::Apply(int action, const WindowDescription& window, const s
     OnClose(extender.Get(), kUnregReplaceExtender);
   else
     DropParams(wnd);
+  SetExcluded(wnd, false);
   StoreParams(wnd, params);
   SetWindowMarks(wnd, rule.ParamsCRC);
   if (!notice.empty()) Notify(kNoticeCaptionRuleChanged, notice);
@@ -338,6 +362,7 @@ void TRuleDispatcher::UnregisterWindow(HWND wnd, int kind) {
     std::lock_guard lock(windowListLock_);
     if (!Contains(unbindingWindowList_, wnd)) unbindingWindowList_.push_back(wnd);
     Erase(windowList_, wnd);
+    Erase(excludedWindowList_, wnd);
   }
   DropParams(wnd);
   RemoveWindowMarks(wnd);

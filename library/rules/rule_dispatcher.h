@@ -8,7 +8,10 @@
 // Locks: each of the five guards only its own data and none is held while another is
 // taken or while anything outside the dispatcher is called (window procedures, extenders,
 // the messenger). Paths that need two lists take one lock after the other, so there is no
-// order between them to get wrong.
+// order between them to get wrong. The one exception is the construction of a new extender
+// object, under the extenders' lock so that no window gets two: it only parses the
+// parameter string (event-log lines are posted, never waited for); Init, Bind and
+// AttachWindow run after the lock is released.
 #include <windows.h>
 
 #include <atomic>
@@ -112,6 +115,8 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   [[nodiscard]] std::string GetWindowRuleSkin(HWND wnd);
   [[nodiscard]] model::RefPtr<IWindowExtender> FindExtender(HWND wnd);
   [[nodiscard]] bool IsRegistered(HWND wnd);
+  // Registered with an exclusion rule that carries parameters: marked and reported, never extended.
+  [[nodiscard]] bool IsExcluded(HWND wnd);
   [[nodiscard]] bool NeedUpdateSkin() const noexcept { return needUpdateSkin_.load() != 0; }
 
   // Sizes of the dispatcher's lists (diagnostics and leak checks).
@@ -154,6 +159,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   [[nodiscard]] std::optional<std::wstring> TakeParams(HWND wnd);
   void DropParams(HWND wnd);
   void DeleteCaptionData(HWND wnd);
+  void SetExcluded(HWND wnd, bool excluded);
   void AddUnbinding(HWND wnd);
   void RemoveUnbinding(HWND wnd);
   [[nodiscard]] bool NeedToExtend(HWND wnd);
@@ -167,7 +173,9 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void Publish() noexcept;
   void Withdraw() noexcept;
   void PushSkin();
-  void Visit(HWND wnd, bool child, std::vector<HWND>& list);
+  struct Collection;
+  struct VisitContext;
+  void Visit(HWND wnd, bool child, Collection& collection);
   void SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg);
 
   DispatcherEnvironment environment_;
@@ -180,6 +188,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   std::vector<ExtenderEntry> windowExtenders_;  // collection order
   platform::CriticalSection windowListLock_;
   std::vector<HWND> windowList_;
+  std::vector<HWND> excludedWindowList_;  // registered windows whose rule is an exclusion
   std::vector<HWND> unbindingWindowList_;
   platform::CriticalSection captionDataLock_;
   std::unordered_map<HWND, TWindowCaptionData> captionData_;

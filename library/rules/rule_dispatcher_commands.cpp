@@ -2,6 +2,7 @@
 // shared blocks, the main program's commands, and refreshing or detaching every window.
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 
 #include "library/runtime/shared_messages.h"
 #include "platform/callback_guard.h"
@@ -21,7 +22,6 @@ using namespace dl::windows;
 namespace dl::rules {
 namespace {
 
-constexpr wchar_t kProcessedProperty[] = L"processed";
 constexpr UINT kDetachTimeoutMs = 1000;
 
 constexpr int kCommandRulesChanged = protocol::kPluginRulesChanged;
@@ -43,14 +43,22 @@ bool HasClass(HWND wnd, const wchar_t* name) noexcept {
   return n > 0 && std::wstring_view(buffer, static_cast<std::size_t>(n)) == name;
 }
 
-struct VisitContext {
+}  // namespace
+
+// The windows one refresh collects, in visiting order, and the extended ones among them. The
+// extended windows are remembered here, not on their extenders, so that the refresh calls
+// nothing outside the dispatcher while it holds a lock.
+struct TRuleDispatcher::Collection {
+  std::vector<HWND> list;
+  std::unordered_set<HWND> extendedSeen;
+};
+
+struct TRuleDispatcher::VisitContext {
   TRuleDispatcher* dispatcher;
-  std::vector<HWND>* list;
+  Collection* collection;
   bool child;
   std::exception_ptr failure;
 };
-
-}  // namespace
 
 TRuleDispatcher::TRuleDispatcher(DispatcherEnvironment environment) : environment_(std::move(environment)) {
   SetName(entry::kRuleDispatcherPluginName);
@@ -83,6 +91,7 @@ void TRuleDispatcher::Destroy() noexcept {
   {
     std::lock_guard lock(windowListLock_);
     windows.swap(windowList_);
+    excludedWindowList_.clear();
     unbindingWindowList_.clear();
   }
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) RemoveWindowMarks(*it);
@@ -297,17 +306,13 @@ void TRuleDispatcher::RefreshAllWindows() {
 }
 
 std::vector<HWND> TRuleDispatcher::CollectWindows() {
-  {
-    std::lock_guard lock(windowExtendersLock_);
-    for (auto& entry : windowExtenders_) entry.extender->SetHandlerProperty(kProcessedProperty, 0);
-  }
-  std::vector<HWND> list;
-  VisitContext context{this, &list, false, nullptr};
+  Collection collection;
+  VisitContext context{this, &collection, false, nullptr};
   ::EnumWindows(
       [](HWND wnd, LPARAM param) noexcept -> BOOL {
         auto* ctx = reinterpret_cast<VisitContext*>(param);
         try {
-          ctx->dispatcher->Visit(wnd, false, *ctx->list);
+          ctx->dispatcher->Visit(wnd, false, *ctx->collection);
         } catch (...) {
           ctx->failure = std::current_exception();
           return FALSE;
@@ -315,22 +320,19 @@ std::vector<HWND> TRuleDispatcher::CollectWindows() {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&context));
+  if (context.failure) std::rethrow_exception(context.failure);
+  // Extended windows the enumeration did not reach are visited directly.
   std::vector<HWND> unseen;
   {
     std::lock_guard lock(windowExtendersLock_);
-    for (auto& entry : windowExtenders_)
-      if (entry.extender->GetHandlerProperty(kProcessedProperty, 0) == 0) unseen.push_back(entry.extender->GetWnd());
+    for (const auto& entry : windowExtenders_)
+      if (!collection.extendedSeen.count(entry.wnd)) unseen.push_back(entry.wnd);
   }
-  for (HWND wnd : unseen) Visit(wnd, false, list);
-  {
-    std::lock_guard lock(windowExtendersLock_);
-    for (auto& entry : windowExtenders_) entry.extender->RemoveHandlerProperty(kProcessedProperty);
-  }
-  if (context.failure) std::rethrow_exception(context.failure);
-  return list;
+  for (HWND wnd : unseen) Visit(wnd, false, collection);
+  return std::move(collection.list);
 }
 
-void TRuleDispatcher::Visit(HWND wnd, bool child, std::vector<HWND>& list) {
+void TRuleDispatcher::Visit(HWND wnd, bool child, Collection& collection) {
   if (child && !IsMdiChildCandidate(wnd)) return;
   if (HasClass(wnd, protocol::kConsoleObserverWindowClass.wide)) {
     ::PostMessageW(wnd, WM_NULL, 0, 0);
@@ -339,21 +341,19 @@ void TRuleDispatcher::Visit(HWND wnd, bool child, std::vector<HWND>& list) {
   DWORD pid = 0;
   ::GetWindowThreadProcessId(wnd, &pid);
   if (pid != ::GetCurrentProcessId() || !windows::IsTopLevelApplicationWindow(wnd)) return;
-  if (model::RefPtr<IWindowExtender> extender = FindExtender(wnd)) {
-    std::lock_guard lock(windowExtendersLock_);
-    extender->SetHandlerProperty(kProcessedProperty, 1);
-  } else if (!::IsWindowVisible(wnd)) {
+  if (IsWindowExtended(wnd))
+    collection.extendedSeen.insert(wnd);
+  else if (!::IsWindowVisible(wnd))
     return;
-  }
-  list.push_back(wnd);
+  collection.list.push_back(wnd);
   if (child) return;
-  VisitContext context{this, &list, true, nullptr};
+  VisitContext context{this, &collection, true, nullptr};
   ::EnumChildWindows(
       wnd,
       [](HWND c, LPARAM param) noexcept -> BOOL {
         auto* ctx = reinterpret_cast<VisitContext*>(param);
         try {
-          ctx->dispatcher->Visit(c, true, *ctx->list);
+          ctx->dispatcher->Visit(c, true, *ctx->collection);
         } catch (...) {
           ctx->failure = std::current_exception();
           return FALSE;

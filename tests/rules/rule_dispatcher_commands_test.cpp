@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "library/runtime/shared_messages.h"
+#include "library/extender/window_part_interfaces.h"
 #include "library/model/hex.h"
 #include "library/rules/window_marks.h"
 #include "tests/rules/dispatcher_fixture.h"
@@ -188,6 +190,69 @@ TEST_F(DispatcherCommandsTest, UnloadingDropsTheServiceBlock) {
   const int reads = f.blocks->settingsReads;
   d.OnMessageFromServer(4, "EventLogEnabled");  // opens the service block again
   EXPECT_EQ(f.blocks->settingsReads, reads + 1);
+}
+
+// A window part told of its extender's property changes that needs the dispatcher from
+// another thread to do its work (as a part that sends to a window whose hooks ask the
+// dispatcher does). It waits for that thread at most two seconds and counts the times it
+// had to give up: each one would be a deadlock without the time limit.
+class DispatcherAskingSubscriber final : public model::TInterfacedObject,
+                                         public virtual extender::IPropChangeSubscriber {
+ public:
+  explicit DispatcherAskingSubscriber(TRuleDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+  void OnPropChanged(std::wstring_view, std::intptr_t) override {
+    ++told;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    helpers_.emplace_back([this, answered] {
+      (void)dispatcher_.GetExtendedWindowsList();
+      answered->store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!answered->load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!answered->load()) ++gaveUp;
+  }
+  // Once nobody holds the dispatcher's locks any more, every helper ends.
+  void JoinHelpers() {
+    for (auto& helper : helpers_) helper.join();
+    helpers_.clear();
+  }
+  std::atomic<int> told{0};
+  std::atomic<int> gaveUp{0};
+
+ private:
+  TRuleDispatcher& dispatcher_;
+  std::vector<std::thread> helpers_;
+};
+
+// The rule-change command arrives on the messenger client's thread while the windows' thread
+// pumps. Whatever an extender's parts are told during the refresh, the dispatcher holds no
+// lock while it tells them.
+TEST_F(DispatcherCommandsTest, RefreshHoldsNoLockWhileExtenderPartsAreTold) {
+  auto handler = d.FindExtender(ruled1.get()).As<extender::IWindowHandler>();
+  ASSERT_TRUE(handler);
+  model::RefPtr<DispatcherAskingSubscriber> subscriber(new DispatcherAskingSubscriber(d));
+  handler->PropChangeSubscribe(subscriber.Get());
+
+  Publish(2, Rules(0xA1u));
+  std::atomic<bool> refreshed{false};
+  std::thread messenger([&] {
+    d.OnMessageFromServer(2, {});
+    refreshed.store(true);
+  });
+  const bool done = dl::test::PumpUntil([&] { return refreshed.load(); }, std::chrono::seconds(30));
+  messenger.join();
+  subscriber->JoinHelpers();
+  handler->PropChangeUnsubscribe(subscriber.Get());
+
+  EXPECT_TRUE(done) << "the refresh did not end within 30 s";
+  EXPECT_EQ(subscriber->gaveUp.load(), 0) << "told " << subscriber->told.load()
+                                          << " time(s) while the dispatcher's lock was held";
+  EXPECT_TRUE(Drain().empty()) << "unchanged checksums: nothing to send";
+  const std::vector<HWND> collected = d.CollectWindows();
+  for (HWND wnd : {ruled1.get(), ruled2.get(), other.get(), plain.get()})
+    EXPECT_EQ(std::count(collected.begin(), collected.end(), wnd), 1) << "each shown window collected once";
+  EXPECT_EQ(std::count(collected.begin(), collected.end(), hidden.get()), 0) << "a hidden window without extender is not";
 }
 
 // A noninvasive window on a thread that never answers: detaching waits for it at most a

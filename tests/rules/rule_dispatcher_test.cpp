@@ -3,6 +3,8 @@
 // procedures drive it; rule blocks come from the fixture.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "library/model/hex.h"
 #include "library/rules/window_marks.h"
 #include "tests/rules/dispatcher_fixture.h"
@@ -22,6 +24,8 @@ const std::vector<TestRule>& StandardRules() {
       {L"DlRuledD", "DefaultWindowRule", RuleType::rtDefault, 0xDEF1u, RuleParams(L"DefaultWindowRule"), "alpha"},
       {L"DlRuledD", "Rule D", RuleType::rtSpecific, 0xD4D4u, RuleParams(L"Rule D"), "delta"},
       {L"DlExcluded", "No buttons", RuleType::rtExclusion, 0, L"", ""},
+      {L"DlNamedExclusion", "Named exclusion", RuleType::rtExclusion, 0xE5E5u, RuleParams(L"Named exclusion"), "quiet"},
+      {L"DlNamedExclusion", "Loud", RuleType::rtSpecific, 0x10DDu, RuleParams(L"Loud"), "loud"},
       {L"Button", "Buttons", RuleType::rtSpecific, 0xB0B0u, RuleParams(L"Buttons"), ""},
   };
   return rules;
@@ -156,6 +160,45 @@ TEST_F(RuleDispatcherTest, ExclusionRuleIsReportedButGivesNoExtender) {
   // Listed already and still without a string: not reported again.
   Consider(w.get());
   EXPECT_EQ(f.notices->size(), 1u);
+}
+
+// An exclusion that carries parameters (a name for the main program) still keeps the library
+// out of the window: marked and reported once, never extended, until a caption change
+// selects a rule that extends.
+TEST_F(RuleDispatcherTest, ExclusionRuleWithParametersIsMarkedAndReportedButGivesNoExtender) {
+  dl::test::ScopedClass named{L"DlNamedExclusion", RecordingWndProc};
+  TestWindow w(L"DlNamedExclusion", L"quiet", true);
+  for (int i = 0; i < 3; ++i) Consider(w.get());
+  EXPECT_TRUE(d.IsRegistered(w.get()));
+  EXPECT_TRUE(d.IsExcluded(w.get()));
+  EXPECT_FALSE(d.IsWindowExtended(w.get()));
+  EXPECT_FALSE(d.HasWindowParams(w.get()));
+  EXPECT_EQ(ReadWindowMarks(w.get()), std::optional<std::uint32_t>(0xE5E5u));
+  ASSERT_EQ(f.notices->size(), 1u) << "later events leave the settled window alone";
+  EXPECT_EQ(f.notices->front().code, 1);
+  EXPECT_EQ(f.notices->front().notice.RuleName, "Named exclusion");
+  EXPECT_EQ(f.notices->front().notice.RuleType, static_cast<int>(RuleType::rtExclusion));
+
+  ::SetWindowTextW(w.get(), L"loud");
+  d.OnCaptionChanged(w.get(), WM_SETTEXT, reinterpret_cast<LPARAM>(L"loud"));
+  EXPECT_EQ(ExtenderRuleName(w.get()), L"Loud");
+  EXPECT_FALSE(d.IsExcluded(w.get()));
+  EXPECT_EQ(ReadWindowMarks(w.get()), std::optional<std::uint32_t>(0x10DDu));
+  ASSERT_EQ(f.notices->size(), 2u);
+  EXPECT_EQ((*f.notices)[1].code, 15);
+
+  // Unregistering takes the exclusion with it: the next event registers and reports again.
+  TestWindow other(L"DlNamedExclusion", L"quiet", true);
+  Consider(other.get());
+  ASSERT_TRUE(d.IsExcluded(other.get()));
+  d.UnregisterWindow(other.get(), kUnregRuleGone);
+  EXPECT_FALSE(d.IsRegistered(other.get()));
+  EXPECT_FALSE(d.IsExcluded(other.get()));
+  EXPECT_FALSE(ReadWindowMarks(other.get()));
+  Consider(other.get());
+  EXPECT_TRUE(d.IsExcluded(other.get()));
+  EXPECT_FALSE(d.IsWindowExtended(other.get()));
+  EXPECT_EQ(f.notices->size(), 4u);
 }
 
 TEST_F(RuleDispatcherTest, DispatcherWithoutRuleBlockRegistersNothing) {

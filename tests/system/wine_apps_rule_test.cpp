@@ -5,12 +5,15 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "library/rules/window_marks.h"
+#include "platform/registered_messages.h"
+#include "protocol/service_codes.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -137,12 +140,73 @@ TEST(WineAppsRules, EachProgramIsReportedWithItsRuleAndKeepsWorking) {
     EXPECT_EQ(owner, pids.at(launch));
     DWORD_PTR length = 0;
     EXPECT_TRUE(::SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 2000, &length));
-    // Specific rules mark the window with their checksum; an exclusion gives no parameters.
+    // Specific rules mark the window with their checksum (the exclusion: the test below).
     if (app.ruleType == 2) {
       EXPECT_TRUE(rules::ReadWindowMarks(wnd).has_value());
     }
   }
   EXPECT_TRUE(dc.WaitForExit(90000));
+  EXPECT_EQ(dc.ExitCode(), 0u);
+}
+
+// The demo's rule for winecfg is an exclusion that carries parameters (its name): the window
+// is reported with the exclusion and marked with its checksum, but the library stays out of
+// it: no extender, so nothing answers the extender's "hook in place" query.
+TEST(WineAppsRules, ExcludedProgramIsReportedAndMarkedButNeverExtended) {
+  t::ExpectNoHostRunning();
+  t::ConfigFolderOverride config;
+  t::TempFolder folder{L"system"};
+  t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
+  const std::wstring record = folder.Path() + L"record.jsonl";
+  auto dc = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
+                                           L" run --hold-ms 120000 --launch winecfg.exe --rules " +
+                                           devcenter::QuoteArgument(WinePath(DL_DEMO_RULES_FILE)) + L" --log " +
+                                           devcenter::QuoteArgument(record));
+  std::optional<json> notice;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!notice && std::chrono::steady_clock::now() < deadline) {
+    const auto pids = StartedApps(record);
+    if (pids.count("winecfg.exe")) {
+      const DWORD pid = pids.at("winecfg.exe");
+      for (const auto& [from, n] : Notices(record))
+        if (from == pid && n.value("rule", "") == "Wine configuration") notice = n;
+      if (!notice)
+        for (HWND wnd : VisibleTopLevelWindowsOf(pid))
+          ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_FRAMECHANGED);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  ASSERT_TRUE(notice) << "winecfg's window was not reported with its exclusion rule";
+  EXPECT_EQ(notice->value("rule_type", 0), 3);
+  const HWND wnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(notice->value("window", 0ull)));
+  EXPECT_TRUE(rules::ReadWindowMarks(wnd).has_value()) << "the exclusion's checksum marks the window";
+
+  // Registration and extension happen in one go on winecfg's thread; for three seconds after
+  // the notice, with window events of its own, the window must never answer as extended.
+  int answered = 0, asked = 0;
+  const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int step = 0; std::chrono::steady_clock::now() < watch; ++step) {
+    ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_FRAMECHANGED);
+    DWORD_PTR answer = 0;
+    if (::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0,
+                              SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000, &answer)) {
+      ++asked;
+      if (answer == protocol::kSvcHookInPlace) ++answered;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(asked, 0) << "winecfg's window did not answer at all";
+  EXPECT_EQ(answered, 0) << "an extender answered in winecfg's window " << answered << " of " << asked << " times";
+  // Its later window events leave the registration as it is: one notice for the window.
+  int reports = 0;
+  for (const auto& [from, n] : Notices(record))
+    reports += n.value("window", 0ull) == static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(wnd)) ? 1 : 0;
+  EXPECT_EQ(reports, 1);
+
+  auto stop = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" stop");
+  EXPECT_TRUE(stop.WaitForExit(30000));
+  EXPECT_TRUE(dc.WaitForExit(60000));
   EXPECT_EQ(dc.ExitCode(), 0u);
 }
 
