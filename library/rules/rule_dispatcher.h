@@ -174,7 +174,6 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void Withdraw() noexcept;
   void PushSkin();
   struct Collection;
-  struct VisitContext;
   void Visit(HWND wnd, bool child, Collection& collection);
   void SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg);
 

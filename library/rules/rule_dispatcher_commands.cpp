@@ -16,6 +16,7 @@
 #include "library/rules/unanswering_threads.h"
 #include "library/rules/window_marks.h"
 #include "platform/text.h"
+#include "platform/window_enumeration.h"
 
 using namespace dl::windows;
 
@@ -53,12 +54,6 @@ struct TRuleDispatcher::Collection {
   std::unordered_set<HWND> extendedSeen;
 };
 
-struct TRuleDispatcher::VisitContext {
-  TRuleDispatcher* dispatcher;
-  Collection* collection;
-  bool child;
-  std::exception_ptr failure;
-};
 
 TRuleDispatcher::TRuleDispatcher(DispatcherEnvironment environment) : environment_(std::move(environment)) {
   SetName(entry::kRuleDispatcherPluginName);
@@ -307,20 +302,10 @@ void TRuleDispatcher::RefreshAllWindows() {
 
 std::vector<HWND> TRuleDispatcher::CollectWindows() {
   Collection collection;
-  VisitContext context{this, &collection, false, nullptr};
-  ::EnumWindows(
-      [](HWND wnd, LPARAM param) noexcept -> BOOL {
-        auto* ctx = reinterpret_cast<VisitContext*>(param);
-        try {
-          ctx->dispatcher->Visit(wnd, false, *ctx->collection);
-        } catch (...) {
-          ctx->failure = std::current_exception();
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
-  if (context.failure) std::rethrow_exception(context.failure);
+  platform::ForEachTopLevelWindow([&](HWND wnd) {
+    Visit(wnd, false, collection);
+    return true;
+  });
   // Extended windows the enumeration did not reach are visited directly.
   std::vector<HWND> unseen;
   {
@@ -347,21 +332,10 @@ void TRuleDispatcher::Visit(HWND wnd, bool child, Collection& collection) {
     return;
   collection.list.push_back(wnd);
   if (child) return;
-  VisitContext context{this, &collection, true, nullptr};
-  ::EnumChildWindows(
-      wnd,
-      [](HWND c, LPARAM param) noexcept -> BOOL {
-        auto* ctx = reinterpret_cast<VisitContext*>(param);
-        try {
-          ctx->dispatcher->Visit(c, true, *ctx->collection);
-        } catch (...) {
-          ctx->failure = std::current_exception();
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
-  if (context.failure) std::rethrow_exception(context.failure);
+  platform::ForEachChildWindow(wnd, [&](HWND c) {
+    Visit(c, true, collection);
+    return true;
+  });
 }
 
 void TRuleDispatcher::SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg) {
