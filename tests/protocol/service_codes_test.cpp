@@ -17,6 +17,7 @@ TEST(ServiceCodes, EveryCodeHasItsOwnNumber) {
       kSvcRefreshWindowState, kSvcHostReady,      kSvcInstallMouseHook,   kSvcUninstallMouseHook,
       kSvcDebugEntryStateQuery, kSvcDebugEntryStateReply,
       kSvcAttachComplete,   kSvcRefreshFrameIcons, kSvcCloakWindow,       kSvcUncloakWindow,
+      kSvcNotifyObservers,
   };
   std::set<std::uintptr_t> seen;
   for (ServiceCode code : codes) EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice";

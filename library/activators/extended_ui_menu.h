@@ -1,0 +1,41 @@
+#pragma once
+// Where an action's extended user interface (the caption-button menu) meets the popup menus:
+// the action composes the request, and whoever owns popup menus opens it. Until an opener is
+// set, no menu opens and ShowExtendedUI does nothing visible.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "library/activators/activator_text.h"
+
+namespace dl::activators {
+
+struct ExtendedUIMenuRequest {
+  HWND window = nullptr;         // the extended window
+  HWND serviceWindow = nullptr;  // the extender's service window: the menu's owner
+  POINT screenPoint{};           // the cursor when the menu was asked for
+  bool consoleWindow = false;    // a console window: the menu goes through the console patch
+  std::wstring menuText;         // the action's menu description (its GetMenuStructure)
+  TMenuKind kind = TMenuKind::mkCaptionButton;
+  // Runs the chosen item's command on the action (ExecuteMenuCommand); false when the action
+  // no longer has a context for it or did not handle the command.
+  std::function<bool(const std::wstring& commandName, TMenuKind kind)> execute;
+};
+
+// An open menu; destroying it closes the menu.
+class ExtendedUIMenu {
+ public:
+  virtual ~ExtendedUIMenu() = default;
+};
+
+// Opens the menu of a request: modal menus may run their choice before they return (and then
+// answer nothing), others answer the open menu. Called on the window's thread.
+using ExtendedUIMenuOpener = std::unique_ptr<ExtendedUIMenu> (*)(const ExtendedUIMenuRequest& request);
+
+// Set once while the library initialises (or by tests); nullptr removes the opener.
+void SetExtendedUIMenuOpener(ExtendedUIMenuOpener opener) noexcept;
+[[nodiscard]] ExtendedUIMenuOpener GetExtendedUIMenuOpener() noexcept;
+
+}  // namespace dl::activators
