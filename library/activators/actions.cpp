@@ -24,7 +24,10 @@ std::wstring MessageOf(const std::exception& e) {
 
 }  // namespace
 
-TAction::~TAction() = default;
+TAction::~TAction() {
+  // Agents may still hold the publisher; it must not name a subject that is gone.
+  if (publisher_) publisher_->Done();
+}
 
 void TAction::InitObject() {
   TAbstractItem::InitObject();

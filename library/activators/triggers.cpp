@@ -78,9 +78,8 @@ void TTrigger::AttachWindow() {
 }
 
 void TTrigger::DetachWindow() {
-  // The timer belongs to the extender; it must not call this trigger any more.
-  StopLagTimer();
-  if (lagTimer_) lagTimer_->SetOnTimer(nullptr);
+  // Forgotten, not touched: the extender frees its timers before it detaches its parts. A
+  // timer that outlives the detach finds it no longer belongs to this trigger and does nothing.
   lagTimer_ = nullptr;
   ForEachAgent(agents_.Get(), true, [](IAgent& agent) {
     if (agent.IsAttached()) agent.DetachWindow();
@@ -133,7 +132,10 @@ void TTrigger::LagPass() {
     IWindowHandler* handler = GetWindowHandler();
     lagTimer_ = handler ? handler->CreateNewTimer() : nullptr;
     if (!lagTimer_) return;  // detached meanwhile: nothing may run later
-    lagTimer_->SetOnTimer([this](subclassing::Timer&) { LagPass(); });
+    // The handler keeps the trigger alive as long as the extender keeps the timer.
+    lagTimer_->SetOnTimer([self = model::RefPtr<TTrigger>(this)](subclassing::Timer& timer) {
+      if (self->lagTimer_ == &timer) self->LagPass();
+    });
   }
   lagTimer_->SetInterval(static_cast<UINT>(smallest));
   lagTimer_->SetEnabled(true);
