@@ -125,6 +125,8 @@ int main() {
     for (int w = 0; w < 3; ++w) best[w] = std::min(best[w], TimeSends(windows[w], round == 0 ? n / 10 : n));
   std::printf("extended (no parts): %.3f us, with 5 triggers: %.3f us, with 5 plain handlers: %.3f us a message\n",
               1e6 * best[0] / n, 1e6 * best[1] / n, 1e6 * best[2] / n);
+  const long sent = n / 10 + 10L * n;
+  std::printf("each plain handler saw %ld of the %ld messages sent to its window\n", bystanders[0]->seen, sent);
   const double ratioTriggers = best[1] / best[0];
   std::printf("ratio 5 triggers / no parts %.3f (goal <= 1.05), 5 plain handlers / no parts %.3f, "
               "5 triggers / 5 plain handlers %.3f\n",
