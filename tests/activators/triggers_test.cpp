@@ -188,3 +188,32 @@ TEST_F(TriggerTest, AgentsObserveTheirActionAndRegisterAsSpecialAgentsWhileBound
 
 }  // namespace
 }  // namespace dl::activators::test
+
+namespace dl::activators::test {
+namespace {
+
+TEST_F(TriggerTest, AnExtenderWithItsPartsIsFreedOnceItsOwnerLetsItGo) {
+  const long before = extender::TWindowExtender::LiveCount();
+  {
+    HWND wnd = nullptr;
+    auto ext = Extend(Rule(Agent(L"Now") + Agent(L"Late", L"\\lag_enabled=-1\\lag_interval=200\\agent_id=3")), &wnd);
+    ASSERT_TRUE(ext);
+    ASSERT_TRUE(PumpUntil([] { return runs.size() == 1; }));
+    auto action = Action(*ext, L"Act");
+    auto agent = AgentOf(ext->GetSpecialAgent(3).Get());
+    ASSERT_TRUE(action && agent);
+    // Runs leave contexts behind on the operations, a preview and a menu hold them too.
+    ASSERT_TRUE(action->ExecuteOperation(L"B", agent.Get()));
+    ASSERT_TRUE(action->ApplyHoverEffect(L"C", agent.Get()));
+    TestCycleAction::menuText = L"\\item={\\name=A}";
+    action->ShowExtendedUI(TUIContext::ucCaptionButton, agent.Get());
+    ASSERT_TRUE(action->ExtendedUIMenuOpen());
+    // The window goes while the delay is pending, as it does for a user.
+    ::DestroyWindow(wnd);
+    ASSERT_TRUE(owner->extenders.empty());
+  }
+  EXPECT_EQ(extender::TWindowExtender::LiveCount(), before) << "a cycle keeps the extender and its parts alive";
+}
+
+}  // namespace
+}  // namespace dl::activators::test
