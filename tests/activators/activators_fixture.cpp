@@ -93,6 +93,7 @@ void ActivatorsFixture::SetUp() {
     model::RegisterObjectClass<TestCycleAction>(L"TESTCYCLEACTION");
     // A trigger that never fires by itself: the tests fire it.
     model::RegisterObjectClass<TMessageTrigger>(L"TESTMESSAGETRIGGER");
+    model::RegisterObjectClass<CountedAgent>(L"COUNTEDAGENT");
     return true;
   }();
   (void)once;

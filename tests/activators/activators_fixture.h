@@ -13,6 +13,7 @@
 
 #include "library/activators/activator_classes.h"
 #include "library/activators/extended_ui_menu.h"
+#include "library/activators/message_activators.h"
 #include "library/activators/message_handler_action.h"
 #include "library/activators/triggers.h"
 #include "tests/extender/window_parts_fixture.h"
@@ -44,6 +45,14 @@ class TestCycleAction : public model::ObjectClass<TestCycleAction, TMessageHandl
   static inline bool attachReturned = false;
   static inline std::wstring menuText;  // what GetMenuStructure answers
   static inline std::vector<std::wstring> menuCommands;
+};
+
+// A message agent that counts its live instances: a cycle between parts shows as one left over.
+class CountedAgent : public model::ObjectClass<CountedAgent, TMessageAgent, L"TCountedAgent"> {
+ public:
+  CountedAgent() { ++live; }
+  ~CountedAgent() override { --live; }
+  static inline int live = 0;
 };
 
 class CountingObserver : public model::TInterfacedObject, public virtual IEAObserver {

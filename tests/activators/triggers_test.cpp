@@ -196,7 +196,9 @@ TEST_F(TriggerTest, AnExtenderWithItsPartsIsFreedOnceItsOwnerLetsItGo) {
   const long before = extender::TWindowExtender::LiveCount();
   {
     HWND wnd = nullptr;
-    auto ext = Extend(Rule(Agent(L"Now") + Agent(L"Late", L"\\lag_enabled=-1\\lag_interval=200\\agent_id=3")), &wnd);
+    auto ext = Extend(Rule(Agent(L"Now", L"\\type=COUNTEDAGENT") +
+                           Agent(L"Late", L"\\type=COUNTEDAGENT\\lag_enabled=-1\\lag_interval=200\\agent_id=3")),
+                      &wnd);
     ASSERT_TRUE(ext);
     ASSERT_TRUE(PumpUntil([] { return runs.size() == 1; }));
     auto action = Action(*ext, L"Act");
@@ -211,8 +213,10 @@ TEST_F(TriggerTest, AnExtenderWithItsPartsIsFreedOnceItsOwnerLetsItGo) {
     // The window goes while the delay is pending, as it does for a user.
     ::DestroyWindow(wnd);
     ASSERT_TRUE(owner->extenders.empty());
+    EXPECT_EQ(CountedAgent::live, 2);
   }
-  EXPECT_EQ(extender::TWindowExtender::LiveCount(), before) << "a cycle keeps the extender and its parts alive";
+  EXPECT_EQ(extender::TWindowExtender::LiveCount(), before) << "a cycle keeps the extender alive";
+  EXPECT_EQ(CountedAgent::live, 0) << "a cycle keeps agents alive";
 }
 
 }  // namespace
