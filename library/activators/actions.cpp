@@ -6,6 +6,8 @@
 #include "library/model/error.h"
 #include "library/model/event_log.h"
 #include "platform/callback_guard.h"
+#include "platform/registered_messages.h"
+#include "protocol/message_names.h"
 
 namespace dl::activators {
 namespace {
@@ -262,7 +264,18 @@ void TAction::ShowExtendedUIMenu(TUIContext, IAgent* context) {
       const model::RefPtr<IAgent> context = extendedUIContext_;
       return ExecuteMenuCommand(command, context.Get(), kind);
     };
+    const bool console = request.consoleWindow;
+    const POINT point = request.screenPoint;
     std::unique_ptr<ExtendedUIMenu> menu = opener(request);
+    if (console && menu && menu->Handle()) {
+      // The console's process shows the menu and answers the chosen command.
+      static const UINT patch = platform::RegisterMessageWithFallback(protocol::kConsolePatchMessage);
+      const LPARAM at = static_cast<LPARAM>((static_cast<DWORD>(point.y & 0xFFFF) << 16) | (point.x & 0xFFFF));
+      ::SendMessageW(wnd, patch, protocol::kConsolePatchMenuPoint, at);
+      const LRESULT command =
+          ::SendMessageW(wnd, patch, protocol::kConsolePatchTrackMenu, reinterpret_cast<LPARAM>(menu->Handle()));
+      if (command > 0) menu->ClickCommand(static_cast<UINT>(command));
+    }
     // A choice made inside a modal menu may have detached the action meanwhile.
     if (attached_) popupMenu_ = std::move(menu);
   });

@@ -16,7 +16,9 @@ struct ExtendedUIMenuRequest {
   HWND window = nullptr;         // the extended window
   HWND serviceWindow = nullptr;  // the extender's service window: the menu's owner
   POINT screenPoint{};           // the cursor when the menu was asked for
-  bool consoleWindow = false;    // a console window: the menu goes through the console patch
+  // A console window: the console's own process shows the menu, so the opener only builds it
+  // (the action then hands its handle over and clicks the command chosen there).
+  bool consoleWindow = false;
   std::wstring menuText;         // the action's menu description (its GetMenuStructure)
   TMenuKind kind = TMenuKind::mkCaptionButton;
   // Runs the chosen item's command on the action (ExecuteMenuCommand); false when the action
@@ -28,10 +30,15 @@ struct ExtendedUIMenuRequest {
 class ExtendedUIMenu {
  public:
   virtual ~ExtendedUIMenu() = default;
+  // For the console path: the built menu's handle, and a click on the item of a command id
+  // (false when no item has it).
+  [[nodiscard]] virtual HMENU Handle() const noexcept { return nullptr; }
+  virtual bool ClickCommand(UINT /*commandId*/) { return false; }
 };
 
-// Opens the menu of a request: modal menus may run their choice before they return (and then
-// answer nothing), others answer the open menu. Called on the window's thread.
+// Opens the menu of a request at its point: modal menus may run their choice before they return
+// (and then answer nothing), others answer the open menu; for a console window it only builds the
+// menu and answers it. Called on the window's thread.
 using ExtendedUIMenuOpener = std::unique_ptr<ExtendedUIMenu> (*)(const ExtendedUIMenuRequest& request);
 
 // Set once while the library initialises (or by tests); nullptr removes the opener.

@@ -72,6 +72,11 @@ namespace {
 class RecordedMenu : public ExtendedUIMenu {
  public:
   ~RecordedMenu() override { ++Opener().closed; }
+  [[nodiscard]] HMENU Handle() const noexcept override { return Opener().handle; }
+  bool ClickCommand(UINT commandId) override {
+    Opener().clicks.push_back(commandId);
+    return true;
+  }
 };
 }  // namespace
 
@@ -131,6 +136,10 @@ HWND ActivatorsFixture::NewWindow() {
 model::RefPtr<extender::TWindowExtender> ActivatorsFixture::Extend(const std::wstring& params, HWND* wndOut) {
   const HWND wnd = NewWindow();
   if (wndOut) *wndOut = wnd;
+  return ExtendWindow(params, wnd);
+}
+
+model::RefPtr<extender::TWindowExtender> ActivatorsFixture::ExtendWindow(const std::wstring& params, HWND wnd) {
   auto object = model::CreateObjectByClassName(params, rules::kWindowExtenderClassName);
   model::RefPtr<extender::TWindowExtender> ext(
       dynamic_cast<extender::TWindowExtender*>(object.As<rules::IWindowExtender>().Get()));

@@ -88,6 +88,8 @@ struct OpenerLog {
   std::vector<ExtendedUIMenuRequest> requests;
   int closed = 0;
   bool keepOpen = true;
+  HMENU handle = nullptr;          // what the open menu answers as its handle
+  std::vector<UINT> clicks;        // command ids clicked on the open menu
 };
 OpenerLog& Opener();
 std::unique_ptr<ExtendedUIMenu> RecordingOpener(const ExtendedUIMenuRequest& request);
@@ -98,6 +100,8 @@ class ActivatorsFixture : public ::testing::Test {
   void TearDown() override;
   // A new window, extended with the rule string (initialised, bound, attached).
   model::RefPtr<extender::TWindowExtender> Extend(const std::wstring& params, HWND* wnd = nullptr);
+  // The same for a window the test made.
+  model::RefPtr<extender::TWindowExtender> ExtendWindow(const std::wstring& params, HWND wnd);
   HWND NewWindow();
   // The extender's trigger / action of that name.
   static model::RefPtr<TTrigger> Trigger(extender::TWindowExtender& ext, const std::wstring& name);
