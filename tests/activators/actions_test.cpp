@@ -319,3 +319,51 @@ TEST_F(ActionTest, AStoredPositionIsPutBackOnce) {
 
 }  // namespace
 }  // namespace dl::activators::test
+
+namespace dl::activators::test {
+namespace {
+
+struct MetroLog {
+  int menuMessages = 0;
+  std::size_t openerCallsAtMessage = 0;
+};
+MetroLog metroLog;
+
+LRESULT CALLBACK MetroFrameProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 0x87D3) {
+    ++metroLog.menuMessages;
+    metroLog.openerCallsAtMessage = Opener().requests.size();
+    return 0;
+  }
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+using MetroFrameMenuTest = ActivatorsFixture;
+
+TEST_F(MetroFrameMenuTest, AModernAppFrameIsToldBeforeTheMenuOpensOverIt) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = MetroFrameProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QL_MetroFrameWindow";
+  ASSERT_TRUE(::RegisterClassW(&wc));
+  HWND frame = ::CreateWindowExW(0, wc.lpszClassName, L"frame", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+  windows.push_back(frame);
+  auto ext = ExtendWindow(L"\\trigger=TESTMESSAGETRIGGER{\\name=T\\agent={\\name=Menu\\action_name=Act\\action_kind=show_ui}}"
+                          L"\\action=TESTCYCLEACTION{\\name=Act}",
+                          frame);
+  ASSERT_TRUE(ext);
+  ASSERT_TRUE(ext->IsMetroFrame());
+  TestCycleAction::menuText = L"\\item={\\name=A}";
+  Trigger(*ext, L"T")->GetAgents()->GetItems(0)->Execute();
+  ASSERT_EQ(Opener().requests.size(), 1u);
+  EXPECT_EQ(metroLog.menuMessages, 1);
+  EXPECT_EQ(metroLog.openerCallsAtMessage, 0u) << "the frame was told after the menu opened";
+  // Without menu text nothing is sent.
+  TestCycleAction::menuText.clear();
+  Trigger(*ext, L"T")->GetAgents()->GetItems(0)->Execute();
+  EXPECT_EQ(metroLog.menuMessages, 1);
+}
+
+}  // namespace
+}  // namespace dl::activators::test
