@@ -57,6 +57,9 @@ struct IEAObserver : virtual model::IInterface {
   virtual void OnUpdate(IPublisher* publisher) = 0;
 };
 
+// The GUIDs of the trigger and action collections. An extender keeps its triggers and actions in
+// its own part collections (extender::TWindowParts: keyed by name, nil and duplicates refused),
+// which its window-part owner face hands out; FindAction looks actions up there.
 struct ITriggers : virtual model::ICollection {
   static constexpr model::Guid kIid = model::MakeGuid("{3230DD5D-1C00-482A-BFC1-797CA42EA4DC}");
 };

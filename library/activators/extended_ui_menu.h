@@ -22,7 +22,8 @@ struct ExtendedUIMenuRequest {
   std::wstring menuText;         // the action's menu description (its GetMenuStructure)
   TMenuKind kind = TMenuKind::mkCaptionButton;
   // Runs the chosen item's command on the action (ExecuteMenuCommand); false when the action
-  // no longer has a context for it or did not handle the command.
+  // no longer has a context for it or did not handle the command. Valid during the opener's call
+  // and while the menu it answers lives: the action destroys that menu before it goes.
   std::function<bool(const std::wstring& commandName, TMenuKind kind)> execute;
 };
 
