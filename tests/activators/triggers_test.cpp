@@ -142,6 +142,8 @@ TEST_F(TriggerTest, BadAgentsAreSkippedAndTheOthersKept) {
   EXPECT_EQ(names[0], L"Good");
   EXPECT_EQ(names[1], L"Lost");
   EXPECT_EQ(std::count(names.begin(), names.end(), L"Good"), 1) << "a second agent of the same name is dropped";
+  EXPECT_NE(dynamic_cast<TMessageAgent*>(trigger->GetAgents()->GetItems(0).Get()), nullptr)
+      << "an agent without \"type\" is of the trigger's default class";
   ASSERT_TRUE(PumpUntil([] { return !runs.empty(); }));
   PumpUntil([] { return false; }, 200ms);
   ASSERT_EQ(Contexts(), std::vector<std::wstring>{L"Good"}) << "an agent naming no action must do nothing";
