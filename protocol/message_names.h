@@ -21,8 +21,13 @@ inline constexpr unsigned kInternalMessageFallback = 33533;
 inline constexpr wchar_t kTrayMessageName[] = L"TrayIcon_" DL_PRODUCT_GUID;
 inline constexpr wchar_t kTaskbarCreatedMessageName[] = L"TaskbarCreated";
 // To a patched console window (before Windows 7): wParam kConsolePatchSetExStyle sets the
-// extended style given in lParam, which the console's own process must do.
+// extended style given in lParam, which the console's own process must do. A menu over a
+// console is shown by the console's process too: kConsolePatchMenuPoint gives the screen point
+// (y in the high 16 bits, x in the low 16), kConsolePatchTrackMenu the menu handle, and the
+// answer is the chosen command id (0 for none).
 inline constexpr wchar_t kConsolePatchMessageName[] = L"Quillon_ConsolePatch_Message";
+inline constexpr unsigned kConsolePatchMenuPoint = 4;
+inline constexpr unsigned kConsolePatchTrackMenu = 5;
 inline constexpr unsigned kConsolePatchSetExStyle = 9;
 
 inline constexpr RegisteredMessageName kServiceMessage{kServiceMessageName, kServiceMessageFallback};

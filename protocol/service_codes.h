@@ -13,6 +13,7 @@ enum ServiceCode : std::uintptr_t {
   kSvcCaptionChanged = 6,           // re-examine the window's caption
   kSvcQueryHookInPlace = 10,        // an extender with its window procedure in place answers kSvcHookInPlace
   kSvcNoninvasiveAfter = 19,        // lParam: record saved by the get-message hook for AfterMessage
+  kSvcNotifyObservers = 23,         // posted by an action to its window: lParam is the action whose observers are told
   kSvcConsiderLater = 24,           // deferred window consideration from the window procedure hook
   kSvcRestoreHook = 30,             // put the extender's window procedure back in place
   kSvcSetCursor = 31,               // the extender sets the cursor its parts asked for

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "library/activators/activator_classes.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/entry/plugin_builtin.h"
@@ -51,10 +52,10 @@ void RegisterLibraryClasses() noexcept {
   if (g_classesRegistered.exchange(true)) return;
   // The extender class; the extender subsystem's own class takes the name once it exists.
   extender::RegisterWindowExtenderClass();
-  // Each type name is registered here as its class is added to the library:
+  activators::RegisterActivatorClasses();
+  // Each further type name is registered here as its class is added to the library:
   // MOVETOVIRTUALDESKTOPACTION, CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT,
-  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER, MESSAGEAGENT,
-  // WMCREATEMESSAGETRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
+  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
 }
 
 IEmbeddedApplication* CreateProcessApplication() noexcept {

@@ -19,6 +19,7 @@ TEST(ServiceCodes, EveryCodeHasItsOwnNumber) {
       kSvcAttachComplete,   kSvcRefreshFrameIcons, kSvcCloakWindow,       kSvcUncloakWindow,
       kSvcSetCursor,        kSvcMonitorsAllInfo,  kSvcMonitorsOnly,       kSvcSetMarkProperty,
       kSvcRemoveMarkProperty,
+      kSvcNotifyObservers,
   };
   std::set<std::uintptr_t> seen;
   for (ServiceCode code : codes) EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice";
@@ -33,7 +34,7 @@ TEST(ServiceCodes, TheExtendersCodesKeepTheirNumbers) {
       {kSvcAttachComplete, 1},   {kSvcUnregisterWindow, 3},  {kSvcQueryHookInPlace, 10}, {kSvcRestoreHook, 30},
       {kSvcSetCursor, 31},       {kSvcMonitorsAllInfo, 40},  {kSvcMonitorsOnly, 41},     {kSvcHookInPlace, 42},
       {kSvcRefreshFrameIcons, 55}, {kSvcCloakWindow, 61},    {kSvcUncloakWindow, 62},    {kSvcRefreshWindowState, 67},
-      {kSvcSetMarkProperty, 71}, {kSvcRemoveMarkProperty, 72},
+      {kSvcSetMarkProperty, 71}, {kSvcRemoveMarkProperty, 72}, {kSvcNotifyObservers, 23},
   };
   for (const auto& row : table) EXPECT_EQ(static_cast<std::uintptr_t>(row.code), row.number);
 }
