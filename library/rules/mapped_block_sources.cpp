@@ -28,21 +28,9 @@ class MappedServiceBlock final : public IServiceBlock {
 class MappedRuleBlock final : public IRuleBlock {
  public:
   explicit MappedRuleBlock(model::RefPtr<TMappingWrapper> view) : view_(std::move(view)) {}
-  RuleLookup FindRule(const WindowDescription& window) const override {
-    model::TWindowInfo info;
-    info.Wnd = reinterpret_cast<model::WindowHandleValue>(window.Wnd);
-    info.FileName = window.FileName;
-    info.WindowClass = window.WindowClass;
-    info.WindowCaption = window.WindowCaption;
-    WindowRule rule = FindWindowRule(info, view_.Get());
-    RuleLookup out;
-    out.Params = std::move(rule.params);
-    out.Info.Name = rule.info.Name.value_or(std::string());
-    out.Info.Type = rule.info.RuleType;
-    out.Info.ParamsCRC = rule.info.ParamsCRC;
-    out.Info.Enabled = rule.info.Enabled;
-    out.Info.SpecialIcons = rule.info.SpecialIconStr.value_or(std::string());
-    return out;
+  RuleLookup FindRule(const model::TWindowInfo& window) const override {
+    WindowRule rule = FindWindowRule(window, view_.Get());
+    return RuleLookup{std::move(rule.params), std::move(rule.info)};
   }
   std::string Skin() const override { return platform::WideToAnsi(GetWindowRuleSkin(nullptr, view_.Get())); }
 

@@ -6,14 +6,14 @@
 
 namespace dl::rules {
 
-std::string BuildRegistrationNotice(const WindowDescription& window, const RuleInfo& rule) {
+std::string BuildRegistrationNotice(const model::TWindowInfo& window, const model::TRuleInfo& rule) {
   protocol::RegistrationNotice notice;
-  notice.Wnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window.Wnd));
+  notice.Wnd = static_cast<std::uint32_t>(window.Wnd);
   notice.FileName = platform::WideToAnsi(window.FileName);
   notice.WindowClass = platform::WideToAnsi(window.WindowClass);
   notice.WindowCaption = window.WindowCaption;
-  notice.RuleName = rule.Name;
-  notice.RuleType = static_cast<std::int32_t>(rule.Type);
+  notice.RuleName = rule.Name.value_or(std::string());
+  notice.RuleType = static_cast<std::int32_t>(rule.RuleType);
   return protocol::EncodeRegistrationNotice(notice);
 }
 

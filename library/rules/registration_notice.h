@@ -14,7 +14,7 @@ inline constexpr int kNoticeRegistered = protocol::kNoticeRegistered;
 inline constexpr int kNoticeCaptionRuleChanged = protocol::kNoticeCaptionRuleChanged;
 using protocol::RegistrationNotice;
 
-[[nodiscard]] std::string BuildRegistrationNotice(const WindowDescription& window, const RuleInfo& rule);
+[[nodiscard]] std::string BuildRegistrationNotice(const model::TWindowInfo& window, const model::TRuleInfo& rule);
 [[nodiscard]] inline std::optional<RegistrationNotice> ReadRegistrationNotice(std::string_view data) {
   return protocol::DecodeRegistrationNotice(data);
 }

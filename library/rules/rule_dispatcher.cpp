@@ -168,7 +168,7 @@ TRuleDispatcher::ListSizes TRuleDispatcher::Sizes() {
   return sizes;
 }
 
-WindowDescription TRuleDispatcher::Describe(HWND wnd, unsigned captionTimeoutMs) {
+model::TWindowInfo TRuleDispatcher::Describe(HWND wnd, unsigned captionTimeoutMs) {
   return environment_.describeWindow ? environment_.describeWindow(wnd) : DescribeRealWindow(wnd, captionTimeoutMs);
 }
 
@@ -212,7 +212,7 @@ void TRuleDispatcher::RegisterWindow(HWND wnd, int reason) {
     }
   }
   const int action = reason == kReasonCaptionChanged ? kNoticeCaptionRuleChanged : kNoticeRegistered;
-  const WindowDescription window = Describe(wnd);
+  const model::TWindowInfo window = Describe(wnd);
   RuleLookup found;
   try {
     found = rules->FindRule(window);
@@ -220,15 +220,15 @@ void TRuleDispatcher::RegisterWindow(HWND wnd, int reason) {
     found = {};  // a rule block that cannot be read gives no rule
   }
   std::string notice;
-  if (environment_.sendToServer && found.Info.Type != RuleType::rtNone &&
+  if (environment_.sendToServer && found.Info.RuleType != RuleType::rtNone &&
       (!listed || reason == kReasonCaptionChanged || !found.Params.empty()))
     notice = BuildRegistrationNotice(window, found.Info);
   Apply(action, window, found.Params, found.Info, notice);
 }
 
-void TRuleDispatcher::Apply(int action, const WindowDescription& window, const std::wstring& params,
-                            const RuleInfo& rule, const std::string& notice) {
-  HWND wnd = window.Wnd;
+void TRuleDispatcher::Apply(int action, const model::TWindowInfo& window, const std::wstring& params,
+                            const model::TRuleInfo& rule, const std::string& notice) {
+  HWND wnd = reinterpret_cast<HWND>(window.Wnd);
   if (!::IsWindow(wnd)) {
     UnregisterWindow(wnd, kUnregVanished);
     return;
@@ -236,7 +236,7 @@ void TRuleDispatcher::Apply(int action, const WindowDescription& window, const s
   if (action == kNoticeRegistered) {
     if (!params.empty()) {
       SetWindowMarks(wnd, rule.ParamsCRC);
-      if (rule.Type == RuleType::rtExclusion) {
+      if (rule.RuleType == RuleType::rtExclusion) {
         // An exclusion keeps the library out of the window, whatever parameters it carries
         // (a name for the main program): no string is stored, so no extender is made.
         DropParams(wnd);
@@ -253,8 +253,8 @@ void TRuleDispatcher::Apply(int action, const WindowDescription& window, const s
     return;
   }
   // A caption change.
-  const bool newRuleApplies = rule.Type != RuleType::rtExclusion && rule.Enabled;
-  const std::wstring newName = newRuleApplies ? platform::AnsiToWide(rule.Name) : std::wstring();
+  const bool newRuleApplies = rule.RuleType != RuleType::rtExclusion && rule.Enabled;
+  const std::wstring newName = newRuleApplies ? platform::AnsiToWide(rule.Name.value_or(std::string())) : std::wstring();
   model::RefPtr<IWindowExtender> extender = FindExtender(wnd);
   const std::wstring currentName = extender ? extender->GetParamDefault(protocol::kWindowRuleNameParam, L"") : std::wstring();
   if (newName == currentName) return;
@@ -433,7 +433,7 @@ void TRuleDispatcher::OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) {
 // ---------------------------------------------------------------------------------------
 // Queries.
 
-RuleInfo TRuleDispatcher::GetWindowRuleInfo(HWND wnd, unsigned captionTimeoutMs) {
+model::TRuleInfo TRuleDispatcher::GetWindowRuleInfo(HWND wnd, unsigned captionTimeoutMs) {
   std::shared_ptr<IRuleBlock> rules = RuleBlock();
   if (!rules) return {};
   try {

@@ -42,7 +42,7 @@ struct DispatcherEnvironment {
   // the process has no messenger client.
   std::function<void(const std::string& receiver, int code, const std::string& data)> sendToServer;
   // Describes a window for matching; the default reads the real window.
-  std::function<WindowDescription(HWND)> describeWindow;
+  std::function<model::TWindowInfo(HWND)> describeWindow;
   // The value of the first window criterion matching the window, appended as "toolbox".
   std::function<std::wstring(HWND)> toolboxFor;
   std::function<void(const std::wstring& folder)> setRegexFolder;
@@ -111,7 +111,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void OnClose(IWindowExtender* extender, int unregKind) override;
 
   // Queries.
-  [[nodiscard]] RuleInfo GetWindowRuleInfo(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
+  [[nodiscard]] model::TRuleInfo GetWindowRuleInfo(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
   [[nodiscard]] std::string GetWindowRuleSkin(HWND wnd);
   [[nodiscard]] model::RefPtr<IWindowExtender> FindExtender(HWND wnd);
   [[nodiscard]] bool IsRegistered(HWND wnd);
@@ -151,7 +151,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   };
 
   [[nodiscard]] std::shared_ptr<IRuleBlock> RuleBlock();
-  void Apply(int action, const WindowDescription& window, const std::wstring& params, const RuleInfo& rule,
+  void Apply(int action, const model::TWindowInfo& window, const std::wstring& params, const model::TRuleInfo& rule,
              const std::string& notice);
   void CreateExtender(HWND wnd, const std::wstring& params);
   void PurgeVanishedWindows();
@@ -163,7 +163,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void AddUnbinding(HWND wnd);
   void RemoveUnbinding(HWND wnd);
   [[nodiscard]] bool NeedToExtend(HWND wnd);
-  [[nodiscard]] WindowDescription Describe(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
+  [[nodiscard]] model::TWindowInfo Describe(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
   void RefreshWindowState(HWND wnd, bool force, unsigned captionTimeoutMs);
   void Notify(int code, const std::string& data);
 

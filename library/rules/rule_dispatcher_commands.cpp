@@ -352,9 +352,9 @@ void TRuleDispatcher::RefreshWindowState(HWND wnd, bool force) {
 
 void TRuleDispatcher::RefreshWindowState(HWND wnd, bool force, unsigned captionTimeoutMs) {
   const std::optional<std::uint32_t> mark = ReadWindowMarks(wnd);
-  const RuleInfo rule = GetWindowRuleInfo(wnd, captionTimeoutMs);
+  const model::TRuleInfo rule = GetWindowRuleInfo(wnd, captionTimeoutMs);
   if (mark && rule.ParamsCRC == *mark && !force) return;
-  const bool hasRule = rule.ParamsCRC != 0 || (rule.Enabled && rule.Type == RuleType::rtExclusion);
+  const bool hasRule = rule.ParamsCRC != 0 || (rule.Enabled && rule.RuleType == RuleType::rtExclusion);
   if (mark && !hasRule)
     SendServiceCommand(wnd, protocol::kSvcUnregisterWindow, kUnregRuleGone);
   else if (mark && hasRule)

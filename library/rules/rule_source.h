@@ -17,32 +17,15 @@ namespace dl::rules {
 // The rule types are the matcher's own, so that the two can never disagree on a number.
 using RuleType = model::TRuleType;
 
-// The rule information of a window; the empty value is "no rule".
-struct RuleInfo {
-  std::string Name;  // ANSI
-  RuleType Type = RuleType::rtNone;
-  std::uint32_t ParamsCRC = 0;
-  bool Enabled = false;
-  std::string SpecialIcons;  // ANSI
-};
-
-// What rules are matched against, and what the registration notice reports.
-struct WindowDescription {
-  HWND Wnd = nullptr;
-  std::wstring FileName;
-  std::wstring WindowClass;
-  std::string WindowCaption;  // ANSI, at most 100 characters
-};
-
 struct RuleLookup {
   std::wstring Params;  // the parameter string, empty when no rule gives one
-  RuleInfo Info;
+  model::TRuleInfo Info;
 };
 
 class IRuleBlock {
  public:
   virtual ~IRuleBlock() = default;
-  [[nodiscard]] virtual RuleLookup FindRule(const WindowDescription& window) const = 0;
+  [[nodiscard]] virtual RuleLookup FindRule(const model::TWindowInfo& window) const = 0;
   [[nodiscard]] virtual std::string Skin() const = 0;
 };
 

@@ -25,9 +25,8 @@ std::string CaptionFromSetText(HWND, LPARAM text) {
 
 std::wstring ComposedClassNameOf(HWND wnd) { return windows::ComposedClassName(wnd); }
 
-WindowDescription DescribeRealWindow(HWND wnd, unsigned captionTimeoutMs) {
-  const model::TWindowInfo info = DescribeWindow(wnd, false, captionTimeoutMs);
-  return WindowDescription{wnd, info.FileName, info.WindowClass, info.WindowCaption};
+model::TWindowInfo DescribeRealWindow(HWND wnd, unsigned captionTimeoutMs) {
+  return DescribeWindow(wnd, false, captionTimeoutMs);
 }
 
 }  // namespace dl::rules

@@ -13,7 +13,7 @@ inline constexpr int kMaxCaptionChars = 100;
 
 // Handle, executable path, composed class name and caption, as rules are matched against.
 // The caption is asked with the given time-out (0: read without a message).
-[[nodiscard]] WindowDescription DescribeRealWindow(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
+[[nodiscard]] model::TWindowInfo DescribeRealWindow(HWND wnd, unsigned captionTimeoutMs = windows::kCaptionTimeoutMs);
 // The caption, at most 100 characters, in the system's ANSI code page.
 [[nodiscard]] std::string ReadCaption(HWND wnd);
 // The caption a WM_SETTEXT carries (its lParam, in this process), cut the same way.

@@ -30,14 +30,14 @@ class TestRuleBlock final : public IRuleBlock {
  public:
   explicit TestRuleBlock(std::vector<TestRule> rules, std::string skin = {})
       : rules_(std::move(rules)), skin_(std::move(skin)) {}
-  RuleLookup FindRule(const WindowDescription& window) const override {
+  RuleLookup FindRule(const model::TWindowInfo& window) const override {
     for (const TestRule& rule : rules_) {
       if (window.WindowClass.find(rule.classPattern) == std::wstring::npos) continue;
       if (!rule.captionPattern.empty() && window.WindowCaption.find(rule.captionPattern) == std::string::npos)
         continue;
       RuleLookup found;
       found.Params = rule.params;
-      found.Info = RuleInfo{rule.name, rule.type, rule.crc, true, {}};
+      found.Info = model::TRuleInfo{rule.name, rule.type, rule.crc, true, {}};
       return found;
     }
     return {};

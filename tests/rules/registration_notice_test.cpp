@@ -7,9 +7,9 @@ namespace dl::rules {
 namespace {
 
 TEST(RegistrationNotice, FieldsInOrderWithLengthPrefixes) {
-  WindowDescription w{reinterpret_cast<HWND>(std::uintptr_t{0x12345678}), L"C:\\windows\\notepad.exe", L"Notepad",
+  model::TWindowInfo w{0x12345678, L"C:\\windows\\notepad.exe", L"Notepad",
                       "Untitled - Notepad"};
-  RuleInfo rule{"Editors", RuleType::rtSpecific, 7, true, {}};
+  model::TRuleInfo rule{"Editors", RuleType::rtSpecific, 7, true, {}};
   const std::string data = BuildRegistrationNotice(w, rule);
   const std::string expectedStart("\x04\0\0\0\x78\x56\x34\x12\x16\0\0\0C:\\windows\\notepad.exe", 34);
   EXPECT_EQ(data.substr(0, expectedStart.size()), expectedStart);
@@ -25,8 +25,8 @@ TEST(RegistrationNotice, FieldsInOrderWithLengthPrefixes) {
 }
 
 TEST(RegistrationNotice, TruncatedOrLyingDataIsNoNotice) {
-  WindowDescription w{reinterpret_cast<HWND>(std::uintptr_t{1}), L"a", L"b", "c"};
-  const std::string data = BuildRegistrationNotice(w, RuleInfo{"r", RuleType::rtDefault, 0, true, {}});
+  model::TWindowInfo w{1, L"a", L"b", "c"};
+  const std::string data = BuildRegistrationNotice(w, model::TRuleInfo{"r", RuleType::rtDefault, 0, true, {}});
   for (std::size_t cut = 0; cut < data.size(); ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_FALSE(ReadRegistrationNotice(std::string_view(data).substr(0, cut)));

@@ -182,7 +182,7 @@ TEST_F(DispatcherCommandsTest, DoneEndsExtendersWithoutTouchingTheWindows) {
     EXPECT_GT(length, 0u);
   }
   EXPECT_EQ(ReadWindowMarks(ruled1.get()), std::optional<std::uint32_t>(0xA1u)) << "marks stay for the next copy";
-  EXPECT_EQ(d.GetWindowRuleInfo(ruled1.get()).Type, RuleType::rtNone) << "no rule block any more";
+  EXPECT_EQ(d.GetWindowRuleInfo(ruled1.get()).RuleType, RuleType::rtNone) << "no rule block any more";
 }
 
 TEST_F(DispatcherCommandsTest, UnloadingDropsTheServiceBlock) {

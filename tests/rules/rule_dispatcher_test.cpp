@@ -212,7 +212,7 @@ TEST_F(RuleDispatcherTest, DispatcherWithoutRuleBlockRegistersNothing) {
   other->ConsiderWindow(w.get(), kReasonEvent, 0, 0);
   other->RegisterWindow(w.get(), kReasonEvent);
   EXPECT_FALSE(other->IsRegistered(w.get()));
-  EXPECT_EQ(other->GetWindowRuleInfo(w.get()).Type, RuleType::rtNone);
+  EXPECT_EQ(other->GetWindowRuleInfo(w.get()).RuleType, RuleType::rtNone);
   other->Done();
 }
 
@@ -384,12 +384,12 @@ TEST_F(RuleDispatcherTest, QueriesAnswerFromTheCurrentRuleBlock) {
   Consider(a.get());
   Consider(b.get());
   EXPECT_EQ(d.GetExtendedWindowsList(), (std::vector<HWND>{a.get(), b.get()}));
-  const RuleInfo info = d.GetWindowRuleInfo(a.get());
+  const model::TRuleInfo info = d.GetWindowRuleInfo(a.get());
   EXPECT_EQ(info.Name, "Rule B");
   EXPECT_EQ(info.ParamsCRC, 0xB2B2u);
   EXPECT_TRUE(info.Enabled);
   TestWindow none(L"DlPlain", L"", true);
-  EXPECT_EQ(d.GetWindowRuleInfo(none.get()).Type, RuleType::rtNone);
+  EXPECT_EQ(d.GetWindowRuleInfo(none.get()).RuleType, RuleType::rtNone);
 }
 
 // A part's receiver of server commands, as the extender's parts subscribe them.
