@@ -84,6 +84,7 @@ const ImageListFunctions& ImageLists() noexcept {
     Resolve(f.destroy, comctl32, "ImageList_Destroy");
     Resolve(f.getImageCount, comctl32, "ImageList_GetImageCount");
     Resolve(f.add, comctl32, "ImageList_Add");
+    Resolve(f.addMasked, comctl32, "ImageList_AddMasked");
     Resolve(f.remove, comctl32, "ImageList_Remove");
     Resolve(f.drawEx, comctl32, "ImageList_DrawEx");
     Resolve(f.loadImageW, comctl32, "ImageList_LoadImageW");

@@ -38,6 +38,7 @@ struct ImageListFunctions {
   BOOL(WINAPI* destroy)(HIMAGELIST) = nullptr;
   int(WINAPI* getImageCount)(HIMAGELIST) = nullptr;
   int(WINAPI* add)(HIMAGELIST, HBITMAP, HBITMAP) = nullptr;
+  int(WINAPI* addMasked)(HIMAGELIST, HBITMAP, COLORREF) = nullptr;
   BOOL(WINAPI* remove)(HIMAGELIST, int) = nullptr;
   BOOL(WINAPI* drawEx)(HIMAGELIST, int, HDC, int, int, int, int, COLORREF, COLORREF, UINT) = nullptr;
   HIMAGELIST(WINAPI* loadImageW)(HINSTANCE, LPCWSTR, int, int, COLORREF, UINT, UINT) = nullptr;
@@ -45,7 +46,7 @@ struct ImageListFunctions {
   COLORREF(WINAPI* setBkColor)(HIMAGELIST, COLORREF) = nullptr;
   // All of them present: image lists can be used.
   [[nodiscard]] bool Complete() const noexcept {
-    return create && destroy && getImageCount && add && remove && drawEx && loadImageW && setIconSize && setBkColor;
+    return create && destroy && getImageCount && add && addMasked && remove && drawEx && loadImageW && setIconSize && setBkColor;
   }
 };
 

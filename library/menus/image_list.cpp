@@ -99,7 +99,9 @@ bool TCustomImageList::GetInstRes(HINSTANCE instance, TResType type, const wchar
                                   std::int32_t maskColor) {
   if (!Api().Complete() || !name) return false;
   const UINT imageType = type == TResType::rtBitmap ? IMAGE_BITMAP : type == TResType::rtCursor ? IMAGE_CURSOR : IMAGE_ICON;
-  HIMAGELIST loaded = Api().loadImageW(instance, name, width, AllocBy, ToWindowsColor(maskColor), imageType, loadFlags);
+  const COLORREF key = ToWindowsColor(maskColor);
+  // As a DIB section: loaded as a device bitmap, a strip keeps only 16 colours.
+  HIMAGELIST loaded = Api().loadImageW(instance, name, width, AllocBy, key, imageType, loadFlags | LR_CREATEDIBSECTION);
   if (!loaded) return false;
   struct Destroy {
     HIMAGELIST list;
@@ -108,25 +110,28 @@ bool TCustomImageList::GetInstRes(HINSTANCE instance, TResType type, const wchar
 
   platform::ScopedWindowDc screen(nullptr);
   platform::UniqueBitmap image(::CreateCompatibleBitmap(screen.get(), width_, height_));
-  platform::UniqueBitmap mask(::CreateBitmap(width_, height_, 1, 1, nullptr));
   platform::UniqueMemoryDc imageDc(::CreateCompatibleDC(screen.get()));
-  platform::UniqueMemoryDc maskDc(::CreateCompatibleDC(screen.get()));
-  if (!image || !mask || !imageDc || !maskDc) return false;
+  if (!image || !imageDc) return false;
+  const bool keyed = Masked && key != CLR_NONE && key != CLR_DEFAULT;
+  platform::UniqueBrush ground(::CreateSolidBrush(keyed ? key : RGB(0, 0, 0)));
   const int count = Api().getImageCount(loaded);
   const RECT all{0, 0, width_, height_};
   BeginUpdate();
   try {
     for (int i = 0; i < count; ++i) {
       {
+        // Transparent pixels show the mask colour again, from which the list makes the mask.
         platform::ScopedSelectObject selectImage(imageDc.get(), image.get());
-        platform::ScopedSelectObject selectMask(maskDc.get(), mask.get());
-        ::FillRect(imageDc.get(), &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-        ::FillRect(maskDc.get(), &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::FillRect(imageDc.get(), &all, ground.get());
         Api().drawEx(loaded, i, imageDc.get(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL);
-        Api().drawEx(loaded, i, maskDc.get(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_MASK);
       }
-      // Added only once neither bitmap is selected anywhere: the list copies them.
-      Add(image.get(), Masked ? mask.get() : nullptr);
+      // Added only once the bitmap is selected nowhere: the list copies it.
+      if (keyed) {
+        Api().addMasked(Handle(), image.get(), key);
+        Change();
+      } else {
+        Add(image.get(), nullptr);
+      }
     }
   } catch (...) {
     EndUpdate();
@@ -148,17 +153,26 @@ void TCustomImageList::Draw(HDC dc, int x, int y, int index, bool enabled) {
     return;
   }
   if (!monoBitmap_) monoBitmap_.reset(::CreateBitmap(width_, height_, 1, 1, nullptr));
-  if (!monoBitmap_) return;
+  if (!monoBitmap_ || !bitmap_) return;
   platform::UniqueMemoryDc monoDc(::CreateCompatibleDC(dc));
-  if (!monoDc) return;
+  platform::UniqueMemoryDc workDc(::CreateCompatibleDC(dc));
+  if (!monoDc || !workDc) return;
   platform::ScopedSelectObject selectMono(monoDc.get(), monoBitmap_.get());
-  const RECT all{0, 0, width_, height_};
-  ::FillRect(monoDc.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  Api().drawEx(handle_, index, monoDc.get(), 0, 0, 0, 0, CLR_DEFAULT, 0, ILD_NORMAL);
+  {
+    // The image on white, turned monochrome: white stays 1, every drawn pixel becomes 0.
+    platform::ScopedSelectObject selectWork(workDc.get(), bitmap_.get());
+    const RECT all{0, 0, width_, height_};
+    ::FillRect(workDc.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    Api().drawEx(handle_, index, workDc.get(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL);
+    ::SetBkColor(workDc.get(), RGB(255, 255, 255));
+    ::BitBlt(monoDc.get(), 0, 0, width_, height_, workDc.get(), 0, 0, SRCCOPY);
+  }
   // Black source pixels take the brush: first the highlight, one pixel down and right, then
-  // the shadow in place.
-  const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
-  const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+  // the shadow in place. A monochrome source reads as the text colour where it is 0 and the
+  // background colour where it is 1: white and black make the raster operation paint the brush
+  // exactly where the image is.
+  const COLORREF oldText = ::SetTextColor(dc, RGB(255, 255, 255));
+  const COLORREF oldBack = ::SetBkColor(dc, RGB(0, 0, 0));
   {
     platform::ScopedSelectObject brush(dc, ::GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     ::BitBlt(dc, x + 1, y + 1, width_, height_, monoDc.get(), 0, 0, kRopBrushWhereSourceBlack);
