@@ -266,6 +266,64 @@ TEST_F(PopupMenuTest, ChoosingByMouseRunsTheHandler) {
   EXPECT_EQ(chosen.tag, 7);
 }
 
+TEST_F(PopupMenuTest, ASubMenuFillsItselfWhenItOpens) {
+  TPopupMenu menu;
+  menu.SetWindowHandle(owner_.get());
+  TMenuItem* desktops = AddItem(menu.Items(), L"Desktops");
+  AddItem(desktops, L"(none yet)");
+  std::wstring chosen;
+  int fills = 0;
+  desktops->OnClick = [&](TMenuItem& self) {
+    ++fills;
+    self.Clear();
+    for (int i = 1; i <= 3; ++i) {
+      TMenuItem* desk = AddItem(&self, L"Desk " + std::to_wstring(i), L"desk" + std::to_wstring(i));
+      desk->OnClick = [&chosen](TMenuItem& item) { chosen = item.Name(); };
+    }
+  };
+  {
+    // D opens the sub-menu, which is filled on opening; its items get D, E, S from the last up.
+    WhenMenuOpens watcher(
+        [](HWND, void*) {
+          PressKey('D');
+          ::Sleep(300);
+          PressKey('S');
+        },
+        nullptr);
+    menu.Popup(100, 100);
+    EXPECT_TRUE(dl::test::PumpUntil([&] { return !chosen.empty(); }));
+  }
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(desktops->Count(), 3);
+  EXPECT_EQ(chosen, L"desk1");
+}
+
+TEST_F(PopupMenuTest, TheItemMarkedSelectedIsHighlightedWhenTheMenuOpens) {
+  TPopupMenu menu;
+  menu.SetWindowHandle(owner_.get());
+  for (const wchar_t* caption : {L"One", L"Two", L"Three"}) AddItem(menu.Items(), caption);
+  menu.Items()->Items(2)->SetSelected(true);
+  struct Seen {
+    HMENU menu;
+    UINT state = 0;
+  } seen{nullptr};
+  (void)menu.Items()->Handle();
+  seen.menu = menu.Items()->HandleIfMade();
+  {
+    WhenMenuOpens watcher(
+        [](HWND, void* raw) {
+          auto* seen = static_cast<Seen*>(raw);
+          ::Sleep(300);
+          seen->state = ::GetMenuState(seen->menu, 2, MF_BYPOSITION);
+          PressKey(VK_ESCAPE);
+        },
+        &seen);
+    menu.Popup(100, 100);
+    ASSERT_TRUE(dl::test::PumpUntil([&] { return !MenuIsOpen(); }));
+  }
+  EXPECT_TRUE(seen.state & MF_HILITE);
+}
+
 TEST_F(PopupMenuTest, ThePopupListAnswersOnlyForItsOwnMenus) {
   TPopupMenu menu;
   menu.SetWindowHandle(owner_.get());
