@@ -214,8 +214,9 @@ void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(*this);
   items_->RethinkHotkeys();
   items_->RethinkLines();
+  const bool made = items_->HandleIfMade() != nullptr;
   HMENU handle = items_->Handle();
-  items_->RebuildHandle();
+  if (made) items_->RebuildHandle();  // a new handle is filled already
   ::TrackPopupMenu(handle, TrackFlags(), x, y, 0, windowHandle_, nullptr);
 }
 

@@ -70,7 +70,10 @@ void TMenuItem::CheckGroupIndexFor(int position, TMenuItem* item) const {
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
   if (!item) return;
-  if (item->parent_ || item->menu_ || item == this) throw EMenuError(kMenuReinsertedError);
+  if (item->parent_ || item->menu_) throw EMenuError(kMenuReinsertedError);
+  // An item cannot go below itself: the menu would own itself.
+  for (const TMenuItem* p = this; p; p = p->parent_)
+    if (p == item) throw EMenuError(kMenuReinsertedError);
   if (index < 0 || index > Count()) throw EMenuError(kMenuIndexError);
   if (index > 0 && item->groupIndex_ < items_[static_cast<std::size_t>(index - 1)]->groupIndex_)
     item->groupIndex_ = items_[static_cast<std::size_t>(index - 1)]->groupIndex_;

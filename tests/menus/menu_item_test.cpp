@@ -69,6 +69,10 @@ TEST_F(MenuItemTest, InsertionErrorsCarryTheirMessages) {
   EXPECT_EQ(MessageOf([&] { menu.Items()->Delete(1); }), L"Menu index out of range");
   EXPECT_EQ(MessageOf([&] { (void)a->Items(0); }), L"Menu index out of range");
   EXPECT_EQ(MessageOf([&] { (void)menu.Items()->Remove(loose.get()); }), L"Sub-menu is not in menu");
+  // An item cannot be put below itself.
+  TMenuItem* child = AddItem(loose.get(), L"Child");
+  EXPECT_EQ(MessageOf([&] { child->Add(loose.get()); }), L"Menu inserted twice");
+  EXPECT_EQ(MessageOf([&] { loose->Add(loose.get()); }), L"Menu inserted twice");
 }
 
 TEST_F(MenuItemTest, GroupIndexesNeverDecreaseAlongALevel) {
