@@ -76,6 +76,25 @@ const ShlwapiFunctions& Shlwapi() noexcept {
   return functions;
 }
 
+const ImageListFunctions& ImageLists() noexcept {
+  static const ImageListFunctions functions = [] {
+    ImageListFunctions f;
+    const HMODULE comctl32 = SystemModule(L"comctl32.dll");
+    Resolve(f.create, comctl32, "ImageList_Create");
+    Resolve(f.destroy, comctl32, "ImageList_Destroy");
+    Resolve(f.getImageCount, comctl32, "ImageList_GetImageCount");
+    Resolve(f.add, comctl32, "ImageList_Add");
+    Resolve(f.addMasked, comctl32, "ImageList_AddMasked");
+    Resolve(f.remove, comctl32, "ImageList_Remove");
+    Resolve(f.drawEx, comctl32, "ImageList_DrawEx");
+    Resolve(f.loadImageW, comctl32, "ImageList_LoadImageW");
+    Resolve(f.setIconSize, comctl32, "ImageList_SetIconSize");
+    Resolve(f.setBkColor, comctl32, "ImageList_SetBkColor");
+    return f;
+  }();
+  return functions;
+}
+
 bool EnsureTooltipClass() noexcept {
   static const bool registered = [] {
     WNDCLASSEXW info{sizeof(info)};

@@ -4,6 +4,7 @@
 // fall back then. A library the process had not loaded is loaded from the system folder and kept
 // for the life of the process, so the pointers stay valid.
 #include <windows.h>
+#include <commctrl.h>
 #include <propidl.h>
 
 namespace dl::platform {
@@ -31,7 +32,26 @@ struct DwmFunctions {
   HRESULT(WINAPI* getWindowAttribute)(HWND, DWORD, PVOID, DWORD) = nullptr;
 };
 
+// comctl32's image lists, for menu images: most processes never show one.
+struct ImageListFunctions {
+  HIMAGELIST(WINAPI* create)(int, int, UINT, int, int) = nullptr;
+  BOOL(WINAPI* destroy)(HIMAGELIST) = nullptr;
+  int(WINAPI* getImageCount)(HIMAGELIST) = nullptr;
+  int(WINAPI* add)(HIMAGELIST, HBITMAP, HBITMAP) = nullptr;
+  int(WINAPI* addMasked)(HIMAGELIST, HBITMAP, COLORREF) = nullptr;
+  BOOL(WINAPI* remove)(HIMAGELIST, int) = nullptr;
+  BOOL(WINAPI* drawEx)(HIMAGELIST, int, HDC, int, int, int, int, COLORREF, COLORREF, UINT) = nullptr;
+  HIMAGELIST(WINAPI* loadImageW)(HINSTANCE, LPCWSTR, int, int, COLORREF, UINT, UINT) = nullptr;
+  BOOL(WINAPI* setIconSize)(HIMAGELIST, int, int) = nullptr;
+  COLORREF(WINAPI* setBkColor)(HIMAGELIST, COLORREF) = nullptr;
+  // All of them present: image lists can be used.
+  [[nodiscard]] bool Complete() const noexcept {
+    return create && destroy && getImageCount && add && addMasked && remove && drawEx && loadImageW && setIconSize && setBkColor;
+  }
+};
+
 [[nodiscard]] const User32DpiFunctions& User32Dpi() noexcept;
+[[nodiscard]] const ImageListFunctions& ImageLists() noexcept;
 [[nodiscard]] const ShcoreFunctions& Shcore() noexcept;
 [[nodiscard]] const DwmFunctions& Dwm() noexcept;
 [[nodiscard]] const Ole32Functions& Ole32() noexcept;

@@ -280,7 +280,12 @@ void TWindowExtender::ServiceProc(HWND wnd, WindowMessage& message) noexcept {
   const ScopedThreadDpiAwareness dpiAwareness;
   try {
     if (wnd_ && timerCollection_.ProcessMessage(message)) return;
-    message.Result = ::DefWindowProcA(wnd, static_cast<UINT>(message.Msg), message.WParam, message.LParam);
+    // The popup menus this window owns are drawn and answered there; it passes on the rest.
+    const auto popupList = entry::Services().popupListMessage.load();
+    if (popupList && wnd_)
+      message.Result = popupList(wnd, static_cast<UINT>(message.Msg), message.WParam, message.LParam);
+    else
+      message.Result = ::DefWindowProcA(wnd, static_cast<UINT>(message.Msg), message.WParam, message.LParam);
   } catch (...) {
     platform::RecordCallbackFailure("window_extender_messages: ServiceProc");
   }

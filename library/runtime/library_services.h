@@ -138,6 +138,9 @@ struct LibraryServices {
   std::atomic<bool (*)(HWND, HRAWINPUT)> recogniseHotKeyInput{nullptr};  // true = input consumed
   std::atomic<void (*)(HWND)> desktopDoubleClick{nullptr};
   std::atomic<bool (*)()> hookStubsEnabled{nullptr};
+  // The popup menus' window procedure, offered once the process has a popup list; the
+  // extenders' service windows, which own the popups, hand their messages to it.
+  std::atomic<LRESULT (*)(HWND, UINT, WPARAM, LPARAM) noexcept> popupListMessage{nullptr};
 };
 
 LibraryServices& Services() noexcept;
