@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "library/activators/action_context.h"
+#include "library/activators/extended_ui_popup.h"
 #include "library/model/class_registry.h"
 #include "library/model/hex.h"
 #include "protocol/frame_codec.h"
 #include "protocol/service_codes.h"
 #include "platform/registered_messages.h"
 #include "tests/activators/activators_fixture.h"
+#include "tests/menus/menus_test_support.h"
 #include "tests/support/pump.h"
 
 using namespace std::chrono_literals;
@@ -274,6 +276,28 @@ TEST_F(ActionTest, TheExtendedMenuOpensThroughTheOpenerAndRunsTheChosenCommand) 
   action->ShowExtendedUI(TUIContext::ucCaptionButton, menuAgent.Get());
   ext->DetachWindow();
   EXPECT_EQ(Opener().closed, 4);
+}
+
+// The library's own opener: a real popup menu of the extender's service window, chosen by its
+// access key, runs the item's command on the action in the agent's context.
+TEST_F(ActionTest, ThePopupOpenerShowsTheMenuAndTheChosenItemRunsAsACommand) {
+  SetExtendedUIMenuOpener(&OpenExtendedUIPopup);
+  TestCycleAction::menuText = L"\\item={\\name=B\\Caption=&Beta}\\item={\\name=G\\Caption=&Gamma}";
+  auto menuAgent = Agent(L"Menu");
+  {
+    menus::test::WhenMenuOpens watcher([](HWND, void*) { menus::test::PressKey('G'); }, nullptr);
+    menuAgent->Execute();
+    EXPECT_TRUE(dl::test::PumpUntil([] { return !TestCycleAction::menuCommands.empty(); }));
+    EXPECT_TRUE(watcher.Opened()) << "no popup menu opened";
+  }
+  EXPECT_EQ(TestCycleAction::menuCommands, std::vector<std::wstring>{L"G"});
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines().back(), LinePrefix(L"G") + L"T.Menu.CaptionButtonContextMenu;\\name=Menu");
+  // An empty description opens nothing.
+  TestCycleAction::menuText = L"\\unknown=1";
+  action->ShowExtendedUI(TUIContext::ucCaptionButton, menuAgent.Get());
+  EXPECT_FALSE(action->ExtendedUIMenuOpen());
+  SetExtendedUIMenuOpener(nullptr);
 }
 
 TEST_F(ActionTest, WithoutAnOpenerShowingTheMenuChangesNothing) {
