@@ -42,6 +42,7 @@ namespace {
 
 using namespace dl;
 using namespace dl::entry;
+using namespace dl::runtime;
 
 constexpr int kRounds = 9;
 constexpr UINT kWork = WM_APP + 3;

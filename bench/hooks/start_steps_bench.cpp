@@ -85,18 +85,18 @@ void AllowThroughFilter() {
   auto change = reinterpret_cast<ChangeFn>(
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilter")));
   if (!change) return;
-  if (entry::Messages().service) change(entry::Messages().service, 1);
-  if (entry::Messages().taskbarCreated) change(entry::Messages().taskbarCreated, 1);
+  if (runtime::Messages().service) change(runtime::Messages().service, 1);
+  if (runtime::Messages().taskbarCreated) change(runtime::Messages().taskbarCreated, 1);
 }
 
-entry::IEmbeddedApplication* g_app = nullptr;
+runtime::IEmbeddedApplication* g_app = nullptr;
 bool g_monitorCenterAtStart = false;
 bool g_libraryAbsent = false;  // the steps' baseline: a process that only retrieves its message
 
 // The library's initialisation in its order (library_init.cpp), one step at a time.
 const Step kSteps[] = {
-    {"shared messages and atoms", [] { entry::RegisterSharedMessages(); }},
-    {"process-local storage", [] { (void)entry::ProcessLocalStorage::Instance().Open(); }},
+    {"shared messages and atoms", [] { runtime::RegisterSharedMessages(); }},
+    {"process-local storage", [] { (void)runtime::ProcessLocalStorage::Instance().Open(); }},
     {"trampoline pool", [] { subclassing::InitTrampolinePool(); }},
     {"process flags", [] { (void)windows::CurrentProcessFlags(); }},
     {"monitor center",

@@ -16,7 +16,7 @@ namespace {
 
 bool ApplicationWantsWinEvent(DWORD event) noexcept {
   try {
-    auto* app = Services().application.load(std::memory_order_acquire);
+    auto* app = runtime::Services().application.load(std::memory_order_acquire);
     return app && app->NeedWinEventHook(event);
   } catch (...) {
     return false;
@@ -24,7 +24,7 @@ bool ApplicationWantsWinEvent(DWORD event) noexcept {
 }
 
 // The hook list as the dispatcher and the hooks see it.
-class OwnedThreadHookList final : public IOwnedThreadHookList {
+class OwnedThreadHookList final : public runtime::IOwnedThreadHookList {
  public:
   explicit OwnedThreadHookList(const ThreadHookSettings& settings) : list_(settings) {}
   bool HookThread(DWORD threadId) override { return list_.HookThread(threadId); }
@@ -37,8 +37,8 @@ class OwnedThreadHookList final : public IOwnedThreadHookList {
 
 }  // namespace
 
-std::function<std::unique_ptr<IOwnedThreadHookList>()> ThreadHookListMaker(bool reducedHookProcess) {
-  return [reducedHookProcess]() -> std::unique_ptr<IOwnedThreadHookList> {
+std::function<std::unique_ptr<runtime::IOwnedThreadHookList>()> ThreadHookListMaker(bool reducedHookProcess) {
+  return [reducedHookProcess]() -> std::unique_ptr<runtime::IOwnedThreadHookList> {
     ThreadHookSettings settings;
     settings.reducedHookProcess = reducedHookProcess;
     settings.needWinEventHook = &ApplicationWantsWinEvent;

@@ -10,6 +10,6 @@ namespace dl::entry {
 
 // Makes the process's thread-local hook list: the stubs, the library's window-event procedure,
 // event hooks only in a reduced-hook process, and the events that the application asks for.
-[[nodiscard]] std::function<std::unique_ptr<IOwnedThreadHookList>()> ThreadHookListMaker(bool reducedHookProcess);
+[[nodiscard]] std::function<std::unique_ptr<runtime::IOwnedThreadHookList>()> ThreadHookListMaker(bool reducedHookProcess);
 
 }  // namespace dl::entry

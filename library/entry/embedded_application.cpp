@@ -20,7 +20,7 @@ TEmbeddedApplication::TEmbeddedApplication(ApplicationEnvironment environment)
   // Keys are the names the plug-ins report, looked up without regard to case.
   for (auto* create : {&environment_.createRuleDispatcher, &environment_.createVirtualDesktops}) {
     if (!*create) continue;
-    if (model::RefPtr<IPlugin> plugin = (*create)()) AddPlugin(plugin.Get());
+    if (model::RefPtr<runtime::IPlugin> plugin = (*create)()) AddPlugin(plugin.Get());
   }
 }
 
@@ -33,14 +33,14 @@ TEmbeddedApplication::~TEmbeddedApplication() {
 }
 
 void* TEmbeddedApplication::FindInterface(const model::Guid& iid) noexcept {
-  if (iid == IPluginHost::kIid) return static_cast<IPluginHost*>(this);
-  if (iid == IServerMessageDispatcher::kIid) return static_cast<IServerMessageDispatcher*>(this);
-  if (iid == IServerMessageRedirector::kIid) return static_cast<IServerMessageRedirector*>(this);
+  if (iid == runtime::IPluginHost::kIid) return static_cast<runtime::IPluginHost*>(this);
+  if (iid == runtime::IServerMessageDispatcher::kIid) return static_cast<runtime::IServerMessageDispatcher*>(this);
+  if (iid == runtime::IServerMessageRedirector::kIid) return static_cast<runtime::IServerMessageRedirector*>(this);
   return TAbstractItem::FindInterface(iid);
 }
 
-model::RefPtr<IPlugin> TEmbeddedApplication::PluginAt(int index) const noexcept {
-  return plugins_.GetItemsI(index).As<IPlugin>();
+model::RefPtr<runtime::IPlugin> TEmbeddedApplication::PluginAt(int index) const noexcept {
+  return plugins_.GetItemsI(index).As<runtime::IPlugin>();
 }
 
 void TEmbeddedApplication::Init() {
@@ -66,7 +66,7 @@ bool TEmbeddedApplication::IsUnloading() const noexcept { return isUnloading_.lo
 void TEmbeddedApplication::OnUnloading() {
   isUnloading_.store(true, std::memory_order_release);
   if (environment_.setHookRecordEnabled) environment_.setHookRecordEnabled(false);
-  Broadcast(kBroadcastUnloading, {});
+  Broadcast(runtime::kBroadcastUnloading, {});
 }
 
 void TEmbeddedApplication::OnReloading() {
@@ -85,14 +85,14 @@ void TEmbeddedApplication::OnWindowMessage(HWND wnd, UINT msg, WPARAM wParam, LP
   if (auto plugin = GetPlugin(L"TaskbarSupport")) plugin->OnWindowMessage(wnd, msg, wParam, lParam);
 }
 
-void TEmbeddedApplication::AddPlugin(IPlugin* plugin) {
+void TEmbeddedApplication::AddPlugin(runtime::IPlugin* plugin) {
   if (!plugin) return;
   plugins_.Add(plugin, false, plugin->GetName());
 }
 
-model::RefPtr<IPlugin> TEmbeddedApplication::GetPlugin(std::wstring_view name) const {
+model::RefPtr<runtime::IPlugin> TEmbeddedApplication::GetPlugin(std::wstring_view name) const {
   if (name.empty()) return {};
-  return plugins_.GetItemsK(name).As<IPlugin>();
+  return plugins_.GetItemsK(name).As<runtime::IPlugin>();
 }
 
 bool TEmbeddedApplication::NeedWinEventHook(DWORD eventId) const {
@@ -100,7 +100,7 @@ bool TEmbeddedApplication::NeedWinEventHook(DWORD eventId) const {
     case kEventObjectShow:
       return environment_.reducedHookProcess;
     case kEventObjectLocationChange:
-      for (const wchar_t* name : {L"MouseClip", L"MultimonProfiles", L"Scaler", kVirtualDesktopsPluginName})
+      for (const wchar_t* name : {L"MouseClip", L"MultimonProfiles", L"Scaler", runtime::kVirtualDesktopsPluginName})
         if (GetPlugin(name)) return true;
       return false;
     case kEventObjectNameChange:
@@ -111,7 +111,7 @@ bool TEmbeddedApplication::NeedWinEventHook(DWORD eventId) const {
 }
 
 void TEmbeddedApplication::OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
-                                               const CommandData& data) {
+                                               const runtime::CommandData& data) {
   const auto prefix = receiver.find(kPluginsPrefix);
   if (prefix == std::wstring_view::npos) {
     if ((commandCode == static_cast<int>(protocol::kCommandMonitorsRebuild) ||
@@ -129,7 +129,7 @@ void TEmbeddedApplication::OnMessageFromServer(HWND receiverWnd, std::wstring_vi
     plugin->OnMessageFromServer(commandCode, data);
     return;
   }
-  if (auto redirector = plugin.As<IServerMessageRedirector>())
+  if (auto redirector = plugin.As<runtime::IServerMessageRedirector>())
     redirector->OnMessageFromServer(receiverWnd, path.substr(slash + 1), commandCode, data);
 }
 
@@ -141,17 +141,17 @@ void TEmbeddedApplication::OnClientRegistered(HWND messengerWnd, int serverInsta
   centerWnd_[static_cast<std::size_t>(serverInstance)].store(handler);
   // Window handles fit in 32 bits across processes; the field carries the low half.
   const auto packed = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(messengerWnd));
-  Broadcast(serverInstance == 0 ? kBroadcastServerRegistered : kBroadcastShellServerRegistered,
-            PackIntegerField(packed));
+  Broadcast(serverInstance == 0 ? runtime::kBroadcastServerRegistered : runtime::kBroadcastShellServerRegistered,
+            runtime::PackIntegerField(packed));
 }
 
 void TEmbeddedApplication::OnClientUnregistered(int serverInstance) {
   if (!ValidInstance(serverInstance)) return;
   centerWnd_[static_cast<std::size_t>(serverInstance)].store(nullptr);
-  Broadcast(serverInstance == 0 ? kBroadcastServerUnregistered : kBroadcastShellServerUnregistered, {});
+  Broadcast(serverInstance == 0 ? runtime::kBroadcastServerUnregistered : runtime::kBroadcastShellServerUnregistered, {});
 }
 
-void TEmbeddedApplication::Broadcast(int commandCode, const CommandData& data) noexcept {
+void TEmbeddedApplication::Broadcast(int commandCode, const runtime::CommandData& data) noexcept {
   for (int i = 0; i < plugins_.GetCount(); ++i) {
     // One failing plug-in must not keep the notice from the others.
     try {

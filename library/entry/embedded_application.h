@@ -17,7 +17,7 @@ namespace dl::entry {
 // empty: the corresponding step then does nothing.
 struct ApplicationEnvironment {
   // Makes the application the messenger client's dispatcher, and undoes it.
-  std::function<void(IServerMessageDispatcher*)> registerDispatcher;
+  std::function<void(runtime::IServerMessageDispatcher*)> registerDispatcher;
   std::function<void()> unregisterDispatcher;
   // Drops the process's reference to its messenger client.
   std::function<void()> releaseMessenger;
@@ -28,15 +28,15 @@ struct ApplicationEnvironment {
   // The multi-monitor center's rebuild and refresh commands (protocol/server_commands.h).
   std::function<void(int commandCode)> monitorCommand;
   // Creates the two plug-ins, in this order.
-  std::function<model::RefPtr<IPlugin>()> createRuleDispatcher;
-  std::function<model::RefPtr<IPlugin>()> createVirtualDesktops;
+  std::function<model::RefPtr<runtime::IPlugin>()> createRuleDispatcher;
+  std::function<model::RefPtr<runtime::IPlugin>()> createVirtualDesktops;
   bool reducedHookProcess = false;
 };
 
 class TEmbeddedApplication
     : public model::ObjectClass<TEmbeddedApplication, model::TAbstractItem, L"TEmbeddedApplication">,
-      public virtual IPluginHost,
-      public virtual IServerMessageDispatcher {
+      public virtual runtime::IPluginHost,
+      public virtual runtime::IServerMessageDispatcher {
  public:
   explicit TEmbeddedApplication(ApplicationEnvironment environment);
   ~TEmbeddedApplication() override;
@@ -48,13 +48,13 @@ class TEmbeddedApplication
   void OnReloading() override;
   [[nodiscard]] HWND GetMainCenterWindow() const noexcept override;
   void OnWindowMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-  void AddPlugin(IPlugin* plugin) override;
-  [[nodiscard]] model::RefPtr<IPlugin> GetPlugin(std::wstring_view name) const override;
+  void AddPlugin(runtime::IPlugin* plugin) override;
+  [[nodiscard]] model::RefPtr<runtime::IPlugin> GetPlugin(std::wstring_view name) const override;
   [[nodiscard]] bool NeedWinEventHook(DWORD eventId) const override;
 
   // IServerMessageDispatcher.
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
-                           const CommandData& data) override;
+                           const runtime::CommandData& data) override;
   void OnClientRegistered(HWND messengerWnd, int serverInstance) override;
   void OnClientUnregistered(int serverInstance) override;
   void OnUnloading() override;
@@ -66,8 +66,8 @@ class TEmbeddedApplication
   void* FindInterface(const model::Guid& iid) noexcept override;
 
  private:
-  [[nodiscard]] model::RefPtr<IPlugin> PluginAt(int index) const noexcept;
-  void Broadcast(int commandCode, const CommandData& data) noexcept;
+  [[nodiscard]] model::RefPtr<runtime::IPlugin> PluginAt(int index) const noexcept;
+  void Broadcast(int commandCode, const runtime::CommandData& data) noexcept;
 
   ApplicationEnvironment environment_;
   model::TInterfaceCollection plugins_;  // IPlugin references by name, in insertion order

@@ -29,7 +29,7 @@ const std::array<unsigned char, kStubTemplateSize>& StubTemplate() noexcept;
 
 // Copies the template into a buffer and writes the record's address over both marks.
 // False when a mark is missing.
-bool PatchStubs(std::array<unsigned char, kStubTemplateSize>& code, const HookRecord* record) noexcept;
+bool PatchStubs(std::array<unsigned char, kStubTemplateSize>& code, const runtime::HookRecord* record) noexcept;
 
 // The body and its unwind information, with the counter address written over both counter marks.
 // False when a mark is missing.

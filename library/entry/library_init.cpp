@@ -41,7 +41,7 @@ void AllowSharedMessagesThroughFilter() noexcept {
       reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilter")));
   if (!change) return;
   constexpr DWORD kMsgFltAdd = 1;
-  const SharedMessages& messages = Messages();
+  const runtime::SharedMessages& messages = runtime::Messages();
   if (messages.service) change(messages.service, kMsgFltAdd);
   if (messages.taskbarCreated) change(messages.taskbarCreated, kMsgFltAdd);
 }
@@ -68,9 +68,9 @@ void StopMonitorCenter() noexcept {
 
 void StartApplication() noexcept {
   g_applicationStarted.store(true, std::memory_order_release);
-  IEmbeddedApplication* app = CreateEmbeddedApplication();
+  runtime::IEmbeddedApplication* app = CreateEmbeddedApplication();
   if (!app) return;
-  Services().application.store(app, std::memory_order_release);
+  runtime::Services().application.store(app, std::memory_order_release);
   try {
     app->Init();
   } catch (...) {
@@ -82,18 +82,18 @@ void StartApplication() noexcept {
 
 void OnProcessAttach(HINSTANCE instance) noexcept {
   g_instance = instance;
-  RegisterSharedMessages();
+  runtime::RegisterSharedMessages();
   // State that survives reloads in this process, and the trampoline pool kept in it.
-  ProcessLocalStorage::Instance().Open();
+  runtime::ProcessLocalStorage::Instance().Open();
   subclassing::InitTrampolinePool();
-  Services().releaseTrampoline.store(
+  runtime::Services().releaseTrampoline.store(
       [](LPARAM trampoline) noexcept { subclassing::FreeParkedTrampoline(reinterpret_cast<void*>(trampoline)); },
       std::memory_order_release);
-  Services().hookStubsEnabled.store(&HookStubsEnabled, std::memory_order_release);
+  runtime::Services().hookStubsEnabled.store(&HookStubsEnabled, std::memory_order_release);
   // Process classification, once per load. The class atoms are registered when a window is
   // first tested: most processes retrieve their first message long after this.
   (void)windows::CurrentProcessFlags();
-  Services().isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow, std::memory_order_release);
+  runtime::Services().isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow, std::memory_order_release);
   StartMonitorCenter();
   AllowSharedMessagesThroughFilter();
   try {
@@ -107,7 +107,7 @@ void OnProcessAttach(HINSTANCE instance) noexcept {
 }
 
 void OnProcessDetach(bool processTerminating) noexcept {
-  auto& services = Services();
+  auto& services = runtime::Services();
   bool terminating = processTerminating;
   try {
     // Before Windows 7 a console process ends with its threads still talking to the
@@ -146,18 +146,18 @@ void OnProcessDetach(bool processTerminating) noexcept {
   StopMonitorCenter();
   SetThreadHookClient(nullptr);
   FreeAllRecords();
-  ReleaseSharedAtoms();
+  runtime::ReleaseSharedAtoms();
   // Last: the stubs must not call into this image once it is gone. The trampoline pool stays
   // where it is, in the process, for the other copies.
   ReleaseHookStubs();
 }
 
 void OnThreadAttach() noexcept {
-  if (auto routine = Services().threadAttachRoutine.load(std::memory_order_acquire)) routine();
+  if (auto routine = runtime::Services().threadAttachRoutine.load(std::memory_order_acquire)) routine();
 }
 
 void OnThreadDetach() noexcept {
-  if (auto routine = Services().threadDetachRoutine.load(std::memory_order_acquire)) routine();
+  if (auto routine = runtime::Services().threadDetachRoutine.load(std::memory_order_acquire)) routine();
 }
 
 HINSTANCE LibraryInstance() noexcept { return g_instance; }
@@ -167,11 +167,11 @@ unsigned CurrentEntryState() noexcept {
   const GateFlags& gate = ProcessGate();
   unsigned bits = 0;
   if (g_applicationStarted.load(std::memory_order_acquire)) bits |= protocol::kEntryApplicationStarted;
-  if (Services().application.load(std::memory_order_acquire)) bits |= protocol::kEntryApplicationPresent;
+  if (runtime::Services().application.load(std::memory_order_acquire)) bits |= protocol::kEntryApplicationPresent;
   if (gate.inert) bits |= protocol::kEntryInertProcess;
   if (gate.reducedHook) bits |= protocol::kEntryReducedHookProcess;
   if (gate.shellViewCompat) bits |= protocol::kEntryShellViewCompat;
-  if (auto* app = Services().application.load(std::memory_order_acquire); app && app->IsUnloading())
+  if (auto* app = runtime::Services().application.load(std::memory_order_acquire); app && app->IsUnloading())
     bits |= protocol::kEntryUnloading;
   return bits | MessengerStateBits();
 }

@@ -18,7 +18,7 @@ namespace {
 
 // The hooks' face of the process's client. Constant-initialised, never destroyed: hook
 // procedures may read it on any thread at any time.
-class ProcessMessengerSlot final : public IMessengerClient, public IMessengerClientInternal {
+class ProcessMessengerSlot final : public runtime::IMessengerClient, public runtime::IMessengerClientInternal {
  public:
   constexpr ProcessMessengerSlot() = default;
 
@@ -51,14 +51,14 @@ constinit ProcessMessengerSlot g_slot;
 
 void BecomeProcessClient(link::TMessengerClient* client) noexcept {
   g_slot.Hold(client);
-  Services().messengerInternal.store(&g_slot, std::memory_order_release);
-  Services().messenger.store(&g_slot, std::memory_order_release);
+  runtime::Services().messengerInternal.store(&g_slot, std::memory_order_release);
+  runtime::Services().messenger.store(&g_slot, std::memory_order_release);
   model::SetEventLogSink(client);
 }
 
 void ReleaseProcessClient() noexcept {
-  Services().messenger.store(nullptr, std::memory_order_release);
-  Services().messengerInternal.store(nullptr, std::memory_order_release);
+  runtime::Services().messenger.store(nullptr, std::memory_order_release);
+  runtime::Services().messengerInternal.store(nullptr, std::memory_order_release);
   model::SetEventLogSink(nullptr);
   g_slot.Hold(nullptr);
 }
@@ -68,16 +68,16 @@ void ReleaseProcessClient() noexcept {
 void CreateProcessMessenger(ApplicationEnvironment& environment) noexcept {
   try {
     link::MessengerEnvironment env;
-    env.handshakeMessage = Messages().handshake;
-    env.busyCount = [] { return static_cast<long>(StorageBusyCount()); };
+    env.handshakeMessage = runtime::Messages().handshake;
+    env.busyCount = [] { return static_cast<long>(runtime::StorageBusyCount()); };
     env.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* argument) {
-      return StartLibraryHoldingThread(fn, argument);
+      return runtime::StartLibraryHoldingThread(fn, argument);
     };
-    env.resumeWanted = &Services().messengerResumeWanted;
+    env.resumeWanted = &runtime::Services().messengerResumeWanted;
     env.becomeProcessClient = &BecomeProcessClient;
     model::RefPtr<link::TMessengerClient> client = link::TMessengerClient::Create(std::move(env));
 
-    environment.registerDispatcher = [](IServerMessageDispatcher* dispatcher) {
+    environment.registerDispatcher = [](runtime::IServerMessageDispatcher* dispatcher) {
       if (auto* c = g_slot.Client()) c->RegisterServerMessageDispatcher(dispatcher);
     };
     environment.unregisterDispatcher = [] {

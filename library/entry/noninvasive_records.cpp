@@ -7,17 +7,17 @@
 namespace dl::entry {
 
 struct SavedRecord {
-  TMessageRecord record;
+  runtime::TMessageRecord record;
   bool handled = false;
   SavedRecord* prev = nullptr;
   SavedRecord* next = nullptr;
 };
 
 namespace {
-constinit HandedOutList<SavedRecord> g_records;
+constinit runtime::HandedOutList<SavedRecord> g_records;
 }  // namespace
 
-SavedRecord* SaveRecord(const TMessageRecord& record, bool handled) {
+SavedRecord* SaveRecord(const runtime::TMessageRecord& record, bool handled) {
   auto* saved = new SavedRecord{record, handled, nullptr, nullptr};
   g_records.Add(saved);
   return saved;
@@ -26,7 +26,7 @@ SavedRecord* SaveRecord(const TMessageRecord& record, bool handled) {
 SavedRecord* TakeRecord(LPARAM value) noexcept { return g_records.Take(value); }
 
 void FreeRecord(SavedRecord* saved) noexcept { delete saved; }
-TMessageRecord& RecordOf(SavedRecord* saved) noexcept { return saved->record; }
+runtime::TMessageRecord& RecordOf(SavedRecord* saved) noexcept { return saved->record; }
 bool HandledFlagOf(const SavedRecord* saved) noexcept { return saved->handled; }
 
 void FreeAllRecords() noexcept {

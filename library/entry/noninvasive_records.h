@@ -11,11 +11,11 @@ namespace dl::entry {
 struct SavedRecord;
 
 // Saves a copy of the record with the handled flag; the result goes into lParam.
-SavedRecord* SaveRecord(const TMessageRecord& record, bool handled);
+SavedRecord* SaveRecord(const runtime::TMessageRecord& record, bool handled);
 // Takes back a record handed out by SaveRecord; nullptr for any other value.
 SavedRecord* TakeRecord(LPARAM value) noexcept;
 void FreeRecord(SavedRecord* saved) noexcept;
-TMessageRecord& RecordOf(SavedRecord* saved) noexcept;
+runtime::TMessageRecord& RecordOf(SavedRecord* saved) noexcept;
 bool HandledFlagOf(const SavedRecord* saved) noexcept;
 // Frees every record not yet taken back (library leaving a live process).
 void FreeAllRecords() noexcept;

@@ -5,10 +5,10 @@
 
 namespace dl::entry {
 
-model::RefPtr<IPlugin> CreateRuleDispatcherPlugin() { return rules::CreateRuleDispatcher(ProcessDispatcherEnvironment()); }
+model::RefPtr<runtime::IPlugin> CreateRuleDispatcherPlugin() { return rules::CreateRuleDispatcher(ProcessDispatcherEnvironment()); }
 
-model::RefPtr<IPlugin> CreateVirtualDesktopsPlugin() {
-  return model::RefPtr<IPlugin>(new TAbstractPlugin(kVirtualDesktopsPluginName));
+model::RefPtr<runtime::IPlugin> CreateVirtualDesktopsPlugin() {
+  return model::RefPtr<runtime::IPlugin>(new runtime::TAbstractPlugin(runtime::kVirtualDesktopsPluginName));
 }
 
 }  // namespace dl::entry

@@ -5,7 +5,7 @@
 
 namespace dl::entry {
 
-[[nodiscard]] model::RefPtr<IPlugin> CreateRuleDispatcherPlugin();
-[[nodiscard]] model::RefPtr<IPlugin> CreateVirtualDesktopsPlugin();
+[[nodiscard]] model::RefPtr<runtime::IPlugin> CreateRuleDispatcherPlugin();
+[[nodiscard]] model::RefPtr<runtime::IPlugin> CreateVirtualDesktopsPlugin();
 
 }  // namespace dl::entry

@@ -20,7 +20,7 @@ namespace {
 constinit std::atomic<bool> g_classesRegistered{false};
 
 // What the hook procedures hold. Release ends the application's life in this process.
-class HookFacade final : public IEmbeddedApplication {
+class HookFacade final : public runtime::IEmbeddedApplication {
  public:
   explicit HookFacade(model::RefPtr<TEmbeddedApplication> app) : app_(std::move(app)) {}
   void Init() override { app_->Init(); }
@@ -61,7 +61,7 @@ void RegisterLibraryClasses() noexcept {
   // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
 }
 
-IEmbeddedApplication* CreateProcessApplication() noexcept {
+runtime::IEmbeddedApplication* CreateProcessApplication() noexcept {
   try {
     RegisterLibraryClasses();
     ApplicationEnvironment environment = ProcessApplicationEnvironment();

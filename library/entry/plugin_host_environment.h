@@ -14,9 +14,9 @@ void RegisterLibraryClasses() noexcept;
 
 // The application for this process, seen through the hook procedures' interface;
 // its Release drops the application. nullptr when it could not be built.
-[[nodiscard]] IEmbeddedApplication* CreateProcessApplication() noexcept;
+[[nodiscard]] runtime::IEmbeddedApplication* CreateProcessApplication() noexcept;
 
 // Creates this process's embedded application, or none while the library carries none.
-IEmbeddedApplication* CreateEmbeddedApplication() noexcept;
+runtime::IEmbeddedApplication* CreateEmbeddedApplication() noexcept;
 
 }  // namespace dl::entry

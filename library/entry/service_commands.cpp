@@ -17,21 +17,21 @@ using namespace dl::windows;
 namespace dl::entry {
 namespace {
 
-IRuleDispatcherForHooks* ActiveDispatcher() {
-  auto* hook = Services().processHook.load(std::memory_order_acquire);
+runtime::IRuleDispatcherForHooks* ActiveDispatcher() {
+  auto* hook = runtime::Services().processHook.load(std::memory_order_acquire);
   return hook && hook->IsActive() ? hook : nullptr;
 }
 
 ServiceOutcome CaptionChanged(const MSG& msg) {
-  IRuleDispatcherForHooks* hook = ActiveDispatcher();
+  runtime::IRuleDispatcherForHooks* hook = ActiveDispatcher();
   if (!hook) return ServiceOutcome::kContinue;
-  const UINT service = Messages().service;
+  const UINT service = runtime::Messages().service;
   if (IsConsoleObserver(msg.hwnd)) {
     HWND real = ConsoleRealWindow(msg.hwnd);
     hook->OnCaptionChanged(real, service, 0);
-    if (IExtenderHookView* extender = hook->GetWindowExtender(real)) {
-      if (IHookMessageHandler* action = extender->FindAction(L"AltMinimize")) {
-        TMessageRecord record{msg.message, msg.wParam, msg.lParam, 0};
+    if (runtime::IExtenderHookView* extender = hook->GetWindowExtender(real)) {
+      if (runtime::IHookMessageHandler* action = extender->FindAction(L"AltMinimize")) {
+        runtime::TMessageRecord record{msg.message, msg.wParam, msg.lParam, 0};
         action->AfterMessage(record, false);
       }
     }
@@ -43,20 +43,20 @@ ServiceOutcome CaptionChanged(const MSG& msg) {
 
 ServiceOutcome ConsiderLater(const MSG& msg) {
   if (windows::IsMessageOnlyWindow(msg.hwnd)) return ServiceOutcome::kContinue;
-  auto* hook = Services().processHook.load(std::memory_order_acquire);
+  auto* hook = runtime::Services().processHook.load(std::memory_order_acquire);
   if (hook && IsTopLevelApplicationWindow(msg.hwnd) && !hook->WindowIsUnbinding(msg.hwnd)) {
-    hook->ConsiderWindow(msg.hwnd, 0, Messages().service, 0);
+    hook->ConsiderWindow(msg.hwnd, 0, runtime::Messages().service, 0);
     return ServiceOutcome::kSwallow;
   }
   return ServiceOutcome::kContinue;
 }
 
 ServiceOutcome RestoreHook(const MSG& msg) {
-  auto* hook = Services().processHook.load(std::memory_order_acquire);
+  auto* hook = runtime::Services().processHook.load(std::memory_order_acquire);
   if (!hook) return ServiceOutcome::kContinue;
-  const UINT service = Messages().service;
+  const UINT service = runtime::Messages().service;
   if (::SendMessageW(msg.hwnd, service, protocol::kSvcQueryHookInPlace, 0) == protocol::kSvcHookInPlace) return ServiceOutcome::kContinue;
-  IExtenderHookView* extender = hook->GetWindowExtender(msg.hwnd);
+  runtime::IExtenderHookView* extender = hook->GetWindowExtender(msg.hwnd);
   if (!extender) return ServiceOutcome::kContinue;
   extender->ResetHook();
   ::SendMessageW(msg.hwnd, service, protocol::kSvcUnregisterWindow, 0);
@@ -65,7 +65,7 @@ ServiceOutcome RestoreHook(const MSG& msg) {
 }
 
 ServiceOutcome RefreshWindowState(const MSG& msg) {
-  IRuleDispatcherForHooks* hook = ActiveDispatcher();
+  runtime::IRuleDispatcherForHooks* hook = ActiveDispatcher();
   if (!hook) return ServiceOutcome::kContinue;
   HWND wnd = IsConsoleObserver(msg.hwnd) ? ConsoleRealWindow(msg.hwnd) : msg.hwnd;
   hook->RefreshWindowState(wnd, true);
@@ -74,7 +74,7 @@ ServiceOutcome RefreshWindowState(const MSG& msg) {
 
 ServiceOutcome AnswerEntryState(const MSG& msg) {
   HWND answer = reinterpret_cast<HWND>(msg.lParam);
-  ::PostMessageW(answer, Messages().service, protocol::kSvcDebugEntryStateReply,
+  ::PostMessageW(answer, runtime::Messages().service, protocol::kSvcDebugEntryStateReply,
                  protocol::PackEntryStateReply(CurrentEntryState(), ::GetCurrentProcessId()));
   return ServiceOutcome::kSwallow;
 }
@@ -96,7 +96,7 @@ ServiceOutcome HandleServiceCommand(MSG& msg) {
       ::ReleaseCapture();
       return ServiceOutcome::kSwallow;
     case protocol::kSvcReleaseTrampoline:
-      if (auto release = Services().releaseTrampoline.load(std::memory_order_acquire)) release(msg.lParam);
+      if (auto release = runtime::Services().releaseTrampoline.load(std::memory_order_acquire)) release(msg.lParam);
       return ServiceOutcome::kSwallow;
     case protocol::kSvcRefreshWindowState:
       return RefreshWindowState(msg);

@@ -10,7 +10,7 @@
 namespace dl::entry {
 
 LRESULT CALLBACK ShellProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-  StorageBusyScope busy;
+  runtime::StorageBusyScope busy;
   platform::LastErrorGuard lastError;
   platform::GuardCallback("ShellProc", [&] {
     ReloadIfServerReturned();
@@ -19,7 +19,7 @@ LRESULT CALLBACK ShellProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
       if (code >= 1 && ::IsWindow(wnd)) {
         EnsureThreadHooked();
         if (code == HSHELL_REDRAW) {
-          if (auto* hook = Services().processHook.load(std::memory_order_acquire)) hook->OnCaptionChanged(wnd, 0, 0);
+          if (auto* hook = runtime::Services().processHook.load(std::memory_order_acquire)) hook->OnCaptionChanged(wnd, 0, 0);
         }
       }
     }

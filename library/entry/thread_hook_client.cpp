@@ -42,21 +42,21 @@ bool InList(std::wstring_view list, const std::wstring& name) {
   return list.find(needle) != std::wstring_view::npos;
 }
 
-IRuleDispatcherForHooks* Dispatcher() noexcept { return Services().processHook.load(std::memory_order_acquire); }
+runtime::IRuleDispatcherForHooks* Dispatcher() noexcept { return runtime::Services().processHook.load(std::memory_order_acquire); }
 
 bool IsNoninvasive(HWND wnd) noexcept {
-  return windows::IsMarkedNoninvasive(wnd, Messages().noninvasiveAtom);
+  return windows::IsMarkedNoninvasive(wnd, runtime::Messages().noninvasiveAtom);
 }
 
-IHookMessageHandler* HandlerOf(IRuleDispatcherForHooks& hook, HWND wnd) {
-  IExtenderHookView* extender = hook.GetWindowExtender(wnd);
+runtime::IHookMessageHandler* HandlerOf(runtime::IRuleDispatcherForHooks& hook, HWND wnd) {
+  runtime::IExtenderHookView* extender = hook.GetWindowExtender(wnd);
   return extender ? extender->GetMessageHandler() : nullptr;
 }
 
-void ServiceCommand(IRuleDispatcherForHooks& hook, HWND wnd, WPARAM code, LPARAM arg) {
+void ServiceCommand(runtime::IRuleDispatcherForHooks& hook, HWND wnd, WPARAM code, LPARAM arg) {
   if (IsConsoleObserver(wnd)) wnd = ConsoleRealWindow(wnd);
   if (code == kSvcConsiderWindow) {
-    if (IsTopLevelApplicationWindow(wnd)) hook.ConsiderWindow(wnd, 0, Messages().service, 0);
+    if (IsTopLevelApplicationWindow(wnd)) hook.ConsiderWindow(wnd, 0, runtime::Messages().service, 0);
   } else if (code == kSvcUnregisterWindow) {
     if (!hook.GetWindowExtender(wnd))
       hook.UnregisterWindow(wnd, static_cast<int>(static_cast<std::uint32_t>(arg & 0xFFFFFFFF)));
@@ -68,12 +68,12 @@ void PositionChange(const CWPSTRUCT& m) {
   const std::wstring cls = ClassOf(wnd);
   if (cls == L"SHELLDLL_DefView") return;
   if (ProcessGate().shellViewCompat || cls == L"NUIDialog") {
-    ::PostMessageW(wnd, Messages().service, kSvcConsiderLater, 0);
+    ::PostMessageW(wnd, runtime::Messages().service, kSvcConsiderLater, 0);
     return;
   }
   const bool afterOnly = InList(kAfterPositionClasses, cls);
   if ((m.message == WM_WINDOWPOSCHANGED) != afterOnly) return;
-  IRuleDispatcherForHooks* hook = Dispatcher();
+  runtime::IRuleDispatcherForHooks* hook = Dispatcher();
   if (!hook) return;
   const bool observer = IsConsoleObserver(wnd);
   if (observer) wnd = ConsoleRealWindow(wnd);
@@ -89,7 +89,7 @@ class LibraryClient final : public ThreadHookClient {
   bool PassThrough() noexcept override { return ProcessGate().inert || ApplicationIsUnloadingSafe(); }
 
   bool IsLinkThread(DWORD threadId) noexcept override {
-    auto* messenger = Services().messenger.load(std::memory_order_acquire);
+    auto* messenger = runtime::Services().messenger.load(std::memory_order_acquire);
     if (!messenger) return false;
     try {
       return threadId == messenger->GetClientThreadId() || threadId == messenger->GetServerThreadId();
@@ -100,15 +100,15 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnCallWndProc(const CWPSTRUCT& m) noexcept override {
     try {
-      const UINT service = Messages().service;
+      const UINT service = runtime::Messages().service;
       if (service && m.message == service) {
-        if (IRuleDispatcherForHooks* hook = Dispatcher()) ServiceCommand(*hook, m.hwnd, m.wParam, m.lParam);
+        if (runtime::IRuleDispatcherForHooks* hook = Dispatcher()) ServiceCommand(*hook, m.hwnd, m.wParam, m.lParam);
       } else if (m.message == WM_WINDOWPOSCHANGING || m.message == WM_WINDOWPOSCHANGED) {
         PositionChange(m);
       }
-      if (IRuleDispatcherForHooks* hook = Dispatcher(); hook && IsNoninvasive(m.hwnd)) {
-        if (IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
-          TMessageRecord record{m.message, m.wParam, m.lParam, 0};
+      if (runtime::IRuleDispatcherForHooks* hook = Dispatcher(); hook && IsNoninvasive(m.hwnd)) {
+        if (runtime::IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
+          runtime::TMessageRecord record{m.message, m.wParam, m.lParam, 0};
           handler->BeforeMessage(record);
         }
       }
@@ -119,9 +119,9 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnCallWndProcRet(const CWPRETSTRUCT& m) noexcept override {
     try {
-      IRuleDispatcherForHooks* hook = Dispatcher();
+      runtime::IRuleDispatcherForHooks* hook = Dispatcher();
       if (!hook) return;
-      const UINT service = Messages().service;
+      const UINT service = runtime::Messages().service;
       const bool observer = IsConsoleObserver(m.hwnd);
       const bool setText = m.message == WM_SETTEXT && (m.lResult != 0 || observer);
       const bool captionNotice = service && m.message == service && m.wParam == kSvcCaptionChanged;
@@ -152,8 +152,8 @@ class LibraryClient final : public ThreadHookClient {
         return;
       }
       if (IsNoninvasive(m.hwnd)) {
-        if (IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
-          TMessageRecord record{m.message, m.wParam, m.lParam, m.lResult};
+        if (runtime::IHookMessageHandler* handler = HandlerOf(*hook, m.hwnd)) {
+          runtime::TMessageRecord record{m.message, m.wParam, m.lParam, m.lResult};
           handler->AfterMessage(record, true);
         }
       }
@@ -164,7 +164,7 @@ class LibraryClient final : public ThreadHookClient {
 
   void OnParkedTrampolineWindowDestroyed(HWND window) noexcept override {
     try {
-      IRuleDispatcherForHooks* hook = Dispatcher();
+      runtime::IRuleDispatcherForHooks* hook = Dispatcher();
       if (hook && hook->IsWindowExtended(window))
         hook->UnregisterWindow(window, protocol::kUnregDestroyed);
       else
@@ -182,7 +182,7 @@ class LibraryClient final : public ThreadHookClient {
       if (rules::IsNeverExtendedClass(ClassOf(window))) return;
       switch (event) {
         case EVENT_OBJECT_NAMECHANGE:
-          if (IRuleDispatcherForHooks* hook = Dispatcher()) hook->OnCaptionChanged(window, 0, 0);
+          if (runtime::IRuleDispatcherForHooks* hook = Dispatcher()) hook->OnCaptionChanged(window, 0, 0);
           break;
         case EVENT_OBJECT_SHOW:
           // The get-message hook is where a reduced-hook process sees its windows.

@@ -45,7 +45,7 @@ struct ReleaseRequest {
   ReleaseRequest* next = nullptr;
 };
 
-constinit HandedOutList<ReleaseRequest> g_requests;
+constinit runtime::HandedOutList<ReleaseRequest> g_requests;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void ThreadHookItem::Release() noexcept {
   }
   windowsHooks_ = {};  // a hook that would not go still only reaches the stubs
   if (unhookWnd_ && ::GetWindowThreadProcessId(unhookWnd_, nullptr) != ::GetCurrentThreadId()) {
-    StorageCountIn();
+    runtime::StorageCountIn();
     auto* request = new (std::nothrow) ReleaseRequest(std::move(*this));
     if (request) {
       g_requests.Add(request);
@@ -79,7 +79,7 @@ void ThreadHookItem::Release() noexcept {
       // Not sent; unless the owner has taken it meanwhile, it is still ours.
       if (g_requests.Take(reinterpret_cast<LPARAM>(request)) != request) return;
     }
-    StorageCountOut();
+    runtime::StorageCountOut();
     if (!request) return;
     // The owner cannot be asked: do what can be done from here rather than leave event hooks
     // pointing into this copy, and let the window close itself.
@@ -114,7 +114,7 @@ LRESULT CALLBACK ThreadHookItem::UnhookWndProc(HWND window, UINT msg, WPARAM wPa
     if (!request) return 0;  // not a request of ours: nothing to release, nothing to count out
     request->item.ReleaseOnOwningThread();
     request.reset();
-    StorageCountOut();
+    runtime::StorageCountOut();
     return 1;
   }
   return ::DefWindowProcA(window, msg, wParam, lParam);

@@ -39,7 +39,7 @@ void SetThreadHookClient(ThreadHookClient* client) noexcept { g_client.store(cli
 ThreadHookClient* GetThreadHookClient() noexcept { return g_client.load(std::memory_order_acquire); }
 
 LRESULT CALLBACK CallWndProcHandler(int code, WPARAM wParam, LPARAM lParam) noexcept {
-  StorageBusyScope busy;
+  runtime::StorageBusyScope busy;
   {
     platform::LastErrorGuard lastError;
     platform::GuardCallback("CallWndProcHandler", [&] {
@@ -54,7 +54,7 @@ LRESULT CALLBACK CallWndProcHandler(int code, WPARAM wParam, LPARAM lParam) noex
 }
 
 LRESULT CALLBACK CallWndProcRetHandler(int code, WPARAM wParam, LPARAM lParam) noexcept {
-  StorageBusyScope busy;
+  runtime::StorageBusyScope busy;
   {
     platform::LastErrorGuard lastError;
     platform::GuardCallback("CallWndProcRetHandler", [&] {
@@ -72,7 +72,7 @@ LRESULT CALLBACK CallWndProcRetHandler(int code, WPARAM wParam, LPARAM lParam) n
 
 void CALLBACK WindowEventProc(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId, DWORD,
                               DWORD) noexcept {
-  StorageBusyScope busy;
+  runtime::StorageBusyScope busy;
   platform::LastErrorGuard lastError;
   platform::GuardCallback("WindowEventProc", [&] {
     ThreadHookClient* client = GetThreadHookClient();

@@ -67,7 +67,7 @@ model::RefPtr<IWindowPart> TWindowParts::GetItemByName(std::wstring_view name) c
 
 TWindowExtender::TWindowExtender() {
   // A live extender keeps the library busy: its window may call into it at any time.
-  entry::StorageCountIn();
+  runtime::StorageCountIn();
   g_live.fetch_add(1);
 }
 
@@ -81,7 +81,7 @@ TWindowExtender::~TWindowExtender() {
   }
   messageHandlers_.clear();
   g_live.fetch_sub(1);
-  entry::StorageCountOut();
+  runtime::StorageCountOut();
 }
 
 long TWindowExtender::LiveCount() noexcept { return g_live.load(); }
@@ -156,7 +156,7 @@ void* TWindowExtender::FindInterface(const model::Guid& iid) noexcept {
   if (iid == IMMCenterSubscriber::kIid) return static_cast<IMMCenterSubscriber*>(this);
   if (iid == IMessageHandler::kIid) return static_cast<IMessageHandler*>(this);
   if (iid == IChildMessageHandler::kIid) return static_cast<IChildMessageHandler*>(this);
-  if (iid == entry::IServerMessageRedirector::kIid) return static_cast<entry::IServerMessageRedirector*>(this);
+  if (iid == runtime::IServerMessageRedirector::kIid) return static_cast<runtime::IServerMessageRedirector*>(this);
   if (iid == IWindowPartOwner::kIid) return static_cast<IWindowPartOwner*>(this);
   if (iid == IWindowHandler::kIid) return static_cast<IWindowHandler*>(this);
   if (iid == extender::IWindowExtender::kIid) return static_cast<extender::IWindowExtender*>(this);
@@ -296,7 +296,7 @@ void TWindowExtender::FollowWindow() {
     return;
   }
   if (NeedsNoninvasiveFollowing()) {
-    MarkNoninvasive(wnd_, entry::Messages().noninvasiveAtom);
+    MarkNoninvasive(wnd_, runtime::Messages().noninvasiveAtom);
     return;
   }
   hook_ = std::make_unique<WHook>(wnd_, method);

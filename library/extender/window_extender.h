@@ -45,7 +45,7 @@ class TWindowExtender
       public virtual extender::IWindowExtender,
       public virtual IWindowPartOwner,
       public virtual IWindowHandler,
-      public entry::IExtenderHookView {
+      public runtime::IExtenderHookView {
  public:
   TWindowExtender();
   ~TWindowExtender() override;
@@ -74,13 +74,13 @@ class TWindowExtender
   void ReleaseExclusiveAccess() noexcept override { exclusiveAccessLock_.unlock(); }
   void ReapplyRule();
   [[nodiscard]] std::wstring GetParamDefault(std::wstring_view name, std::wstring_view def) const override;
-  [[nodiscard]] entry::IExtenderHookView* HookView() noexcept override { return this; }
+  [[nodiscard]] runtime::IExtenderHookView* HookView() noexcept override { return this; }
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
-                           const entry::CommandData& data) override;
+                           const runtime::CommandData& data) override;
 
   // The hooks' view.
-  entry::IHookMessageHandler* GetMessageHandler() override { return &hookHandler_; }
-  entry::IHookMessageHandler* FindAction(const wchar_t* name) override;
+  runtime::IHookMessageHandler* GetMessageHandler() override { return &hookHandler_; }
+  runtime::IHookMessageHandler* FindAction(const wchar_t* name) override;
   void ResetHook() override;
 
   // IWindowPartOwner.
@@ -172,12 +172,12 @@ class TWindowExtender
  private:
   // The hooks hand messages of non-subclassed windows and mouse messages of child windows
   // through this view.
-  class HookMessageView final : public entry::IHookMessageHandler {
+  class HookMessageView final : public runtime::IHookMessageHandler {
    public:
     explicit HookMessageView(extender::IMessageHandler& target) noexcept : target_(&target) {}
     void Retarget(extender::IMessageHandler* target) noexcept { target_ = target; }
-    bool BeforeMessage(entry::TMessageRecord& message) override;
-    void AfterMessage(entry::TMessageRecord& message, bool flag) override;
+    bool BeforeMessage(runtime::TMessageRecord& message) override;
+    void AfterMessage(runtime::TMessageRecord& message, bool flag) override;
 
    private:
     extender::IMessageHandler* target_;

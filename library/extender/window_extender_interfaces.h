@@ -13,7 +13,7 @@
 
 namespace dl::extender {
 
-struct IWindowExtender : virtual model::ISlave, virtual entry::IServerMessageRedirector {
+struct IWindowExtender : virtual model::ISlave, virtual runtime::IServerMessageRedirector {
   static constexpr model::Guid kIid = model::MakeGuid("{2B7F4E1C-8A35-4D60-9E21-6C0B5A9D3F48}");
   [[nodiscard]] virtual HWND GetWnd() const noexcept = 0;
   virtual void AttachWindow(HWND wnd) = 0;
@@ -24,7 +24,7 @@ struct IWindowExtender : virtual model::ISlave, virtual entry::IServerMessageRed
   // The decoded parameter of that name from the extender's parameter string, or the default.
   [[nodiscard]] virtual std::wstring GetParamDefault(std::wstring_view name, std::wstring_view def) const = 0;
   // What the hook procedures use of the extender; lives as long as the extender.
-  [[nodiscard]] virtual entry::IExtenderHookView* HookView() noexcept = 0;
+  [[nodiscard]] virtual runtime::IExtenderHookView* HookView() noexcept = 0;
 };
 
 struct IWindowExtenderOwner : virtual model::IItem {

@@ -281,7 +281,7 @@ void TWindowExtender::ServiceProc(HWND wnd, WindowMessage& message) noexcept {
   try {
     if (wnd_ && timerCollection_.ProcessMessage(message)) return;
     // The popup menus this window owns are drawn and answered there; it passes on the rest.
-    const auto popupList = entry::Services().popupListMessage.load();
+    const auto popupList = runtime::Services().popupListMessage.load();
     if (popupList && wnd_)
       message.Result = popupList(wnd, static_cast<UINT>(message.Msg), message.WParam, message.LParam);
     else
@@ -294,7 +294,7 @@ void TWindowExtender::ServiceProc(HWND wnd, WindowMessage& message) noexcept {
 // ---------------------------------------------------------------------------------------
 // The hooks' view: non-subclassed windows and mouse messages reach the same path.
 
-bool TWindowExtender::HookMessageView::BeforeMessage(entry::TMessageRecord& record) {
+bool TWindowExtender::HookMessageView::BeforeMessage(runtime::TMessageRecord& record) {
   if (!target_) return false;
   WindowMessage message{record.Msg, record.WParam, record.LParam, record.Result};
   bool handled = false;
@@ -309,7 +309,7 @@ bool TWindowExtender::HookMessageView::BeforeMessage(entry::TMessageRecord& reco
   return handled;
 }
 
-void TWindowExtender::HookMessageView::AfterMessage(entry::TMessageRecord& record, bool flag) {
+void TWindowExtender::HookMessageView::AfterMessage(runtime::TMessageRecord& record, bool flag) {
   if (!target_) return;
   WindowMessage message{record.Msg, record.WParam, record.LParam, record.Result};
   try {
@@ -320,7 +320,7 @@ void TWindowExtender::HookMessageView::AfterMessage(entry::TMessageRecord& recor
   record.Result = message.Result;
 }
 
-entry::IHookMessageHandler* TWindowExtender::FindAction(const wchar_t* name) {
+runtime::IHookMessageHandler* TWindowExtender::FindAction(const wchar_t* name) {
   if (!name || !actions_) return nullptr;
   model::RefPtr<IWindowPart> action = actions_->GetItemByName(name);
   model::RefPtr<IMessageHandler> handler = action.As<IMessageHandler>();

@@ -83,7 +83,7 @@ void TWindowExtender::Unsubscribe(IServerMessageReceiver* receiver) {
 }
 
 void TWindowExtender::OnMessageFromServer(HWND, std::wstring_view receiver, int commandCode,
-                                          const entry::CommandData& data) {
+                                          const runtime::CommandData& data) {
   if (receiver.empty()) return;
   const int index = serverMessageSubscribers_->IndexByKey(receiver);
   if (index < 0) return;

@@ -81,21 +81,21 @@ void TMessengerClient::SendCommand(std::wstring_view receiver, std::uint32_t com
   (void)SendText(receiver, static_cast<int>(command), data, 0, nullptr, 0);
 }
 
-void TMessengerClient::RegisterServerMessageDispatcher(entry::IServerMessageDispatcher* dispatcher) {
-  model::RefPtr<entry::IServerMessageDispatcher> fresh(dispatcher);
+void TMessengerClient::RegisterServerMessageDispatcher(runtime::IServerMessageDispatcher* dispatcher) {
+  model::RefPtr<runtime::IServerMessageDispatcher> fresh(dispatcher);
   platform::ExclusiveSrwLock lock(dispatcherLock_);
   std::swap(dispatcher_, fresh);
 }
 
 void TMessengerClient::UnregisterServerMessageDispatcher() {
-  model::RefPtr<entry::IServerMessageDispatcher> old;
+  model::RefPtr<runtime::IServerMessageDispatcher> old;
   {
     platform::ExclusiveSrwLock lock(dispatcherLock_);
     std::swap(dispatcher_, old);
   }
 }
 
-model::RefPtr<entry::IServerMessageDispatcher> TMessengerClient::Dispatcher() const {
+model::RefPtr<runtime::IServerMessageDispatcher> TMessengerClient::Dispatcher() const {
   platform::SharedSrwLock lock(dispatcherLock_);
   return dispatcher_;
 }

@@ -47,7 +47,7 @@ class TMessengerClient final : public model::TInterfacedObject,
                    IMessageSender* sender, int serverInstance) override;
   bool SendText(std::wstring_view receiver, int commandCode, std::wstring_view commandData, std::uintptr_t dataId,
                 IMessageSender* sender, int serverInstance) override;
-  void RegisterServerMessageDispatcher(entry::IServerMessageDispatcher* dispatcher) override;
+  void RegisterServerMessageDispatcher(runtime::IServerMessageDispatcher* dispatcher) override;
   void UnregisterServerMessageDispatcher() override;
   [[nodiscard]] int GetState() const noexcept override { return state_.load(std::memory_order_acquire); }
   void SetState(int state) noexcept override { state_.store(state, std::memory_order_release); }
@@ -129,7 +129,7 @@ class TMessengerClient final : public model::TInterfacedObject,
   void MarkUnregistered(int serverInstance);
   void AnnounceUnloading();
   void PostPendingMessages();
-  [[nodiscard]] model::RefPtr<entry::IServerMessageDispatcher> Dispatcher() const;
+  [[nodiscard]] model::RefPtr<runtime::IServerMessageDispatcher> Dispatcher() const;
   void ReportFailed(const model::RefPtr<IMessageSender>& sender, int commandCode, std::uintptr_t dataId) noexcept;
 
   // Members in set-up order.
@@ -149,7 +149,7 @@ class TMessengerClient final : public model::TInterfacedObject,
   HANDLE threadHandle_ = nullptr;
 
   mutable SRWLOCK dispatcherLock_ = SRWLOCK_INIT;
-  model::RefPtr<entry::IServerMessageDispatcher> dispatcher_;
+  model::RefPtr<runtime::IServerMessageDispatcher> dispatcher_;
 
   std::atomic<int> state_{kStateNew};
   std::atomic<DWORD> serverProcessId_{0};

@@ -31,7 +31,7 @@ struct IMessengerClient : virtual model::IInterface {
   // The same with text command data, converted to the ANSI code page.
   virtual bool SendText(std::wstring_view receiver, int commandCode, std::wstring_view commandData,
                         std::uintptr_t dataId, IMessageSender* sender, int serverInstance) = 0;
-  virtual void RegisterServerMessageDispatcher(entry::IServerMessageDispatcher* dispatcher) = 0;
+  virtual void RegisterServerMessageDispatcher(runtime::IServerMessageDispatcher* dispatcher) = 0;
   virtual void UnregisterServerMessageDispatcher() = 0;
   [[nodiscard]] virtual int GetState() const noexcept = 0;
   virtual void SetState(int state) noexcept = 0;

@@ -105,11 +105,8 @@ void TMessengerClient::ResumeClientThread() noexcept {
 DWORD WINAPI TMessengerClient::ClientThreadMain(void* parameter) noexcept {
   const ThreadStart start = *static_cast<ThreadStart*>(parameter);
   delete static_cast<ThreadStart*>(parameter);
-  try {
-    start.client->RunClientThread();
-  } catch (...) {
+  if (!platform::GuardCallback("ClientThreadMain", [&] { start.client->RunClientThread(); }))
     start.client->SetState(kStateStopped);
-  }
   start.client->Release();
   // Returns into kernel32, not into the library it releases.
   ::FreeLibraryAndExitThread(start.module, 0);

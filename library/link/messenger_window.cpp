@@ -79,14 +79,12 @@ void TMessengerClient::DestroyClientWindow(HWND wnd) noexcept {
 }
 
 LRESULT CALLBACK TMessengerClient::ClientWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  try {
-    if (auto* client = reinterpret_cast<TMessengerClient*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA)))
-      return client->HandleMessage(wnd, msg, wParam, lParam);
-  } catch (...) {
-    // Nothing leaves a window procedure; the message counts as handled.
-    return msg == WM_COPYDATA || msg == protocol::kSendRequestMessage ? 1 : 0;
-  }
-  return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  auto* client = reinterpret_cast<TMessengerClient*>(::GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  if (!client) return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  // On a failure the message counts as handled.
+  const LRESULT handled = msg == WM_COPYDATA || msg == protocol::kSendRequestMessage ? 1 : 0;
+  return platform::GuardCallback("ClientWindowProc", handled,
+                                 [&] { return client->HandleMessage(wnd, msg, wParam, lParam); });
 }
 
 LRESULT TMessengerClient::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -32,7 +32,7 @@ TMenuItem* SelectedItem(const TPopupMenu& menu, WPARAM wParam, LPARAM lParam) {
 TPopupList& TPopupList::Instance() {
   static platform::NoDestructor<TPopupList> list{};
   static const bool offered = [] {
-    entry::Services().popupListMessage.store(&ServePopupMessage);
+    runtime::Services().popupListMessage.store(&ServePopupMessage);
     return true;
   }();
   (void)offered;

@@ -63,7 +63,7 @@ model::RefPtr<IWindowExtender> TRuleDispatcher::FindExtender(HWND wnd) {
 
 bool TRuleDispatcher::IsWindowExtended(HWND wnd) { return static_cast<bool>(FindExtender(wnd)); }
 
-entry::IExtenderHookView* TRuleDispatcher::GetWindowExtender(HWND wnd) {
+runtime::IExtenderHookView* TRuleDispatcher::GetWindowExtender(HWND wnd) {
   std::lock_guard lock(windowExtendersLock_);
   for (const auto& entry : windowExtenders_)
     if (entry.wnd == wnd) return entry.extender->HookView();
@@ -454,13 +454,13 @@ std::string TRuleDispatcher::GetWindowRuleSkin(HWND) {
 }
 
 void TRuleDispatcher::OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
-                                          const entry::CommandData& data) {
+                                          const runtime::CommandData& data) {
   if (model::RefPtr<IWindowExtender> extender = FindExtender(receiverWnd))
     extender->OnMessageFromServer(receiverWnd, receiver, commandCode, data);
 }
 
 void* TRuleDispatcher::FindInterface(const model::Guid& iid) noexcept {
-  if (iid == entry::IServerMessageRedirector::kIid) return static_cast<entry::IServerMessageRedirector*>(this);
+  if (iid == runtime::IServerMessageRedirector::kIid) return static_cast<runtime::IServerMessageRedirector*>(this);
   if (iid == IWindowExtenderOwner::kIid) return static_cast<IWindowExtenderOwner*>(this);
   return TAbstractPlugin::FindInterface(iid);
 }

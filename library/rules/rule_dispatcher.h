@@ -53,7 +53,7 @@ struct DispatcherEnvironment {
   // library's dispatcher); tests that run several dispatchers turn it off.
   bool ownsProcessHooks = true;
   // Makes the thread-local hook list when the dispatcher owns the process hooks; empty: none.
-  std::function<std::unique_ptr<entry::IOwnedThreadHookList>()> createThreadHookList;
+  std::function<std::unique_ptr<runtime::IOwnedThreadHookList>()> createThreadHookList;
   bool reducedHookProcess = false;
   bool explorerProcess = false;
   bool shellExperienceHost = false;
@@ -75,10 +75,10 @@ using enum protocol::UnregKind;
 // Reasons for considering a window.
 enum ConsiderReason : int { kReasonEvent = 0, kReasonCaptionChanged = 1 };
 
-class TRuleDispatcher : public entry::TAbstractPlugin,
-                        public virtual entry::IServerMessageRedirector,
+class TRuleDispatcher : public runtime::TAbstractPlugin,
+                        public virtual runtime::IServerMessageRedirector,
                         public virtual IWindowExtenderOwner,
-                        public entry::IRuleDispatcherForHooks {
+                        public runtime::IRuleDispatcherForHooks {
  public:
   explicit TRuleDispatcher(DispatcherEnvironment environment);
   ~TRuleDispatcher() override;
@@ -87,10 +87,10 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void Init(model::IItem* owner) override;
   void Done() override;
   using TAbstractPlugin::OnMessageFromServer;
-  void OnMessageFromServer(int commandCode, const entry::CommandData& data) override;
+  void OnMessageFromServer(int commandCode, const runtime::CommandData& data) override;
   void OnWindowMessage(HWND, UINT, WPARAM, LPARAM) override {}
   void OnMessageFromServer(HWND receiverWnd, std::wstring_view receiver, int commandCode,
-                           const entry::CommandData& data) override;
+                           const runtime::CommandData& data) override;
 
   // IRuleDispatcherForHooks.
   bool IsActive() override { return active_.load(std::memory_order_acquire); }
@@ -100,7 +100,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   void CheckVisibleWindow(HWND wnd, bool ignoreVisibility) override;
   bool IsWindowExtended(HWND wnd) override;
   bool IsWindowRegistered(HWND wnd) override { return IsRegistered(wnd); }
-  entry::IExtenderHookView* GetWindowExtender(HWND wnd) override;
+  runtime::IExtenderHookView* GetWindowExtender(HWND wnd) override;
   void OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) override;
   bool WindowIsUnbinding(HWND wnd) override;
   bool HasWindowParams(HWND wnd) override;
@@ -180,7 +180,7 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
   DispatcherEnvironment environment_;
 
   // Construction order; the thread hook list goes first and comes off last.
-  std::unique_ptr<entry::IOwnedThreadHookList> threadHookList_;
+  std::unique_ptr<runtime::IOwnedThreadHookList> threadHookList_;
   std::atomic<int> needUpdateSkin_{1};
 
   platform::CriticalSection windowExtendersLock_;
@@ -203,6 +203,6 @@ class TRuleDispatcher : public entry::TAbstractPlugin,
 };
 
 // A "RuleDispatcher" plug-in working in `environment`.
-[[nodiscard]] model::RefPtr<entry::IPlugin> CreateRuleDispatcher(DispatcherEnvironment environment);
+[[nodiscard]] model::RefPtr<runtime::IPlugin> CreateRuleDispatcher(DispatcherEnvironment environment);
 
 }  // namespace dl::rules

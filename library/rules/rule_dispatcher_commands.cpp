@@ -56,13 +56,13 @@ struct TRuleDispatcher::Collection {
 
 
 TRuleDispatcher::TRuleDispatcher(DispatcherEnvironment environment) : environment_(std::move(environment)) {
-  SetName(entry::kRuleDispatcherPluginName);
+  SetName(runtime::kRuleDispatcherPluginName);
   AddWindowMarkAtoms();
   if (environment_.ownsProcessHooks && environment_.createThreadHookList)
     threadHookList_ = environment_.createThreadHookList();
   if (threadHookList_) {
-    entry::Services().threadHookList.store(threadHookList_.get(), std::memory_order_release);
-    entry::InstallThreadDetachRoutine();
+    runtime::Services().threadHookList.store(threadHookList_.get(), std::memory_order_release);
+    runtime::InstallThreadDetachRoutine();
   }
   // No icon manager pool in this build: nothing is pushed, the flag only records the need.
   needUpdateSkin_.store(1);
@@ -95,23 +95,23 @@ void TRuleDispatcher::Destroy() noexcept {
     winExParams_.clear();
   }
   if (threadHookList_) {
-    auto& services = entry::Services();
-    entry::IThreadLocalHookList* mine = threadHookList_.get();
-    if (services.threadHookList.compare_exchange_strong(mine, nullptr)) entry::RemoveThreadDetachRoutine();
+    auto& services = runtime::Services();
+    runtime::IThreadLocalHookList* mine = threadHookList_.get();
+    if (services.threadHookList.compare_exchange_strong(mine, nullptr)) runtime::RemoveThreadDetachRoutine();
     threadHookList_.reset();  // unhooks every thread
   }
 }
 
 void TRuleDispatcher::Publish() noexcept {
   published_.store(true);
-  if (environment_.ownsProcessHooks) entry::Services().processHook.store(this, std::memory_order_release);
+  if (environment_.ownsProcessHooks) runtime::Services().processHook.store(this, std::memory_order_release);
 }
 
 void TRuleDispatcher::Withdraw() noexcept {
   if (!published_.exchange(false)) return;
   if (!environment_.ownsProcessHooks) return;
-  entry::IRuleDispatcherForHooks* mine = this;
-  entry::Services().processHook.compare_exchange_strong(mine, nullptr);
+  runtime::IRuleDispatcherForHooks* mine = this;
+  runtime::Services().processHook.compare_exchange_strong(mine, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ void TRuleDispatcher::Done() {
   TAbstractPlugin::Done();
 }
 
-void TRuleDispatcher::OnMessageFromServer(int commandCode, const entry::CommandData& data) {
+void TRuleDispatcher::OnMessageFromServer(int commandCode, const runtime::CommandData& data) {
   switch (commandCode) {
     case kCommandRulesChanged: {
       const bool opened = OpenRuleBlock();
@@ -277,7 +277,7 @@ void TRuleDispatcher::OnMessageFromServer(int commandCode, const entry::CommandD
         serviceMapping_.reset();
       }
       if (threadHookList_) {
-        entry::RemoveThreadDetachRoutine();
+        runtime::RemoveThreadDetachRoutine();
         threadHookList_->Clear();
       }
       break;
@@ -366,7 +366,7 @@ void TRuleDispatcher::RefreshWindowState(HWND wnd, bool force, unsigned captionT
 void TRuleDispatcher::DetachAllWindows() {
   const std::vector<HWND> windows = GetExtendedWindowsList();
   const UINT service = platform::ServiceMessage();
-  const ATOM noninvasive = entry::Messages().noninvasiveAtom;
+  const ATOM noninvasive = runtime::Messages().noninvasiveAtom;
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     HWND wnd = *it;
     if (environment_.reducedHookProcess) {
@@ -383,8 +383,8 @@ void TRuleDispatcher::DetachAllWindows() {
   }
 }
 
-model::RefPtr<entry::IPlugin> CreateRuleDispatcher(DispatcherEnvironment environment) {
-  return model::RefPtr<entry::IPlugin>(new TRuleDispatcher(std::move(environment)));
+model::RefPtr<runtime::IPlugin> CreateRuleDispatcher(DispatcherEnvironment environment) {
+  return model::RefPtr<runtime::IPlugin>(new TRuleDispatcher(std::move(environment)));
 }
 
 }  // namespace dl::rules

@@ -9,7 +9,7 @@
 
 #include "platform/handles.h"
 
-namespace dl::entry {
+namespace dl::runtime {
 
 template <typename T>
 class HandedOutList {
@@ -51,4 +51,4 @@ class HandedOutList {
   T* head_ = nullptr;
 };
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace dl::entry {
+namespace dl::runtime {
 
 // 48 bytes, GlobalAlloc'd by the first copy, read by the stubs in the stub page.
 struct HookRecord {
@@ -46,4 +46,4 @@ inline constexpr std::size_t kStub1Offset = 64;
 inline constexpr std::uint32_t kStub0Mark = 0x12345678;
 inline constexpr std::uint32_t kStub1Mark = 0x22345678;
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

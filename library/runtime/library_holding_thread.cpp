@@ -6,7 +6,7 @@
 #include "platform/callback_guard.h"
 #include "platform/current_module.h"
 
-namespace dl::entry {
+namespace dl::runtime {
 namespace {
 
 struct StartBlock {
@@ -56,4 +56,4 @@ bool StartLibraryHoldingThread(HoldingThreadFunction function, void* argument, H
   return true;
 }
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

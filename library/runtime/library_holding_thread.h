@@ -3,7 +3,7 @@
 // everything else lets go of it meanwhile.
 #include <windows.h>
 
-namespace dl::entry {
+namespace dl::runtime {
 
 using HoldingThreadFunction = DWORD (*)(void* argument) noexcept;
 
@@ -13,4 +13,4 @@ using HoldingThreadFunction = DWORD (*)(void* argument) noexcept;
 [[nodiscard]] bool StartLibraryHoldingThread(HoldingThreadFunction function, void* argument,
                                              HANDLE* threadHandle = nullptr) noexcept;
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

@@ -1,7 +1,7 @@
 #include "library/runtime/library_services.h"
 #include "platform/callback_guard.h"
 
-namespace dl::entry {
+namespace dl::runtime {
 namespace {
 constinit LibraryServices g_services{};
 
@@ -24,4 +24,4 @@ void RemoveThreadDetachRoutine() noexcept {
   g_services.threadDetachRoutine.store(nullptr, std::memory_order_release);
 }
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

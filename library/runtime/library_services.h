@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-namespace dl::entry {
+namespace dl::runtime {
 
 // A message as window parts see it: message, wParam, lParam, result.
 struct TMessageRecord {
@@ -149,4 +149,4 @@ LibraryServices& Services() noexcept;
 void InstallThreadDetachRoutine() noexcept;
 void RemoveThreadDetachRoutine() noexcept;
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

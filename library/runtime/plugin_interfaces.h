@@ -11,7 +11,7 @@
 #include "library/model/items.h"
 #include "protocol/plugin_commands.h"
 
-namespace dl::entry {
+namespace dl::runtime {
 
 // Command data travels as the bytes the main program sent (fields of the wire format).
 using CommandData = std::string;
@@ -66,4 +66,4 @@ inline constexpr int kBroadcastUnloading = protocol::kPluginUnloading;
 inline constexpr int kBroadcastShellServerRegistered = protocol::kPluginShellServerRegistered;
 inline constexpr int kBroadcastShellServerUnregistered = protocol::kPluginShellServerUnregistered;
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

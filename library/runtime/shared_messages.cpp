@@ -4,7 +4,7 @@
 #include "protocol/message_names.h"
 #include "protocol/object_names.h"
 
-namespace dl::entry {
+namespace dl::runtime {
 namespace {
 constinit SharedMessages g_messages{};
 }
@@ -26,4 +26,4 @@ void ReleaseSharedAtoms() noexcept {
 
 const SharedMessages& Messages() noexcept { return g_messages; }
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

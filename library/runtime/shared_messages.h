@@ -2,7 +2,7 @@
 // The registered messages and atoms as this process's library copy obtained them.
 #include <windows.h>
 
-namespace dl::entry {
+namespace dl::runtime {
 
 struct SharedMessages {
   UINT service = 0;
@@ -20,4 +20,4 @@ void RegisterSharedMessages() noexcept;
 void ReleaseSharedAtoms() noexcept;
 const SharedMessages& Messages() noexcept;
 
-}  // namespace dl::entry
+}  // namespace dl::runtime

@@ -162,14 +162,14 @@ struct PoolState {
   volatile LONG parkedInProperty;  // trampolines parked in the default window property
 };
 
-static_assert(sizeof(PoolState) <= entry::kTrampolinePoolStateSize);
+static_assert(sizeof(PoolState) <= runtime::kTrampolinePoolStateSize);
 
 // Used only when the process-local storage cannot be had; then there are no blocks either.
 constinit PoolState g_localState{SRWLOCK_INIT, nullptr, nullptr, 0};
 constinit std::atomic<PoolState*> g_state{nullptr};
 
 PoolState* FindOrCreateSharedState() noexcept {
-  auto& storage = entry::ProcessLocalStorage::Instance();
+  auto& storage = runtime::ProcessLocalStorage::Instance();
   if (const std::uint64_t existing = storage.PublishTrampolinePool(0)) return reinterpret_cast<PoolState*>(existing);
   auto* candidate = static_cast<PoolState*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PoolState)));
   if (!candidate) return nullptr;
@@ -249,7 +249,7 @@ void PatchPlaceholders(Byte* code, std::size_t size, const volatile LONG* counte
 
 bool AllocateBlockLocked(PoolState& pool) noexcept {
   const UserProcs& procs = Procs();
-  auto* counter = entry::ProcessLocalStorage::Instance().BusyCounter();
+  auto* counter = runtime::ProcessLocalStorage::Instance().BusyCounter();
   if (!procs.isBadReadPtr || !counter) return false;
   auto* block = static_cast<Byte*>(
       ::VirtualAlloc(nullptr, L::kAllocationSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));

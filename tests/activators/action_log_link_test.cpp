@@ -49,8 +49,8 @@ class ActionLogLink : public ActivatorsFixture {
     model::SetEventLogSink(nullptr);
     server_ = std::make_unique<MessengerServerThread>([](const std::string&, nlohmann::json) {});
     entry::ApplicationEnvironment env;
-    env.createRuleDispatcher = [] { return model::RefPtr<entry::IPlugin>(new entry::TAbstractPlugin(L"RuleDispatcher")); };
-    env.createVirtualDesktops = [] { return model::RefPtr<entry::IPlugin>(new entry::TAbstractPlugin(L"VirtualDesktops")); };
+    env.createRuleDispatcher = [] { return model::RefPtr<runtime::IPlugin>(new runtime::TAbstractPlugin(L"RuleDispatcher")); };
+    env.createVirtualDesktops = [] { return model::RefPtr<runtime::IPlugin>(new runtime::TAbstractPlugin(L"VirtualDesktops")); };
     env.findWindow = [](const char* cls, const char* title) { return ::FindWindowA(cls, title); };
     app_ = model::RefPtr<entry::TEmbeddedApplication>(new entry::TEmbeddedApplication(std::move(env)));
     app_->Init();

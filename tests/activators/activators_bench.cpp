@@ -91,11 +91,11 @@ std::size_t SplitAlone(const std::wstring& rule) {
 }  // namespace
 
 int main() {
-  if (!entry::ProcessLocalStorage::Instance().Open()) {
+  if (!runtime::ProcessLocalStorage::Instance().Open()) {
     std::puts("bench: no process-local storage");
     return 1;
   }
-  entry::RegisterSharedMessages();
+  runtime::RegisterSharedMessages();
   windows::RegisterClassAtoms();
   RegisterWindowExtenderClass();
   activators::RegisterActivatorClasses();

@@ -90,8 +90,8 @@ std::unique_ptr<ExtendedUIMenu> RecordingOpener(const ExtendedUIMenuRequest& req
 
 void ActivatorsFixture::SetUp() {
   static const bool once = [] {
-    entry::RegisterSharedMessages();
-    entry::ProcessLocalStorage::Instance().Open();
+    runtime::RegisterSharedMessages();
+    runtime::ProcessLocalStorage::Instance().Open();
     windows::RegisterClassAtoms();
     extender::RegisterWindowExtenderClass();
     RegisterActivatorClasses();

@@ -38,7 +38,7 @@ struct Clicks {
 
 class MenuDescriptionBuilderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  static void SetUpTestSuite() { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
   TPopupMenu menu_;
   Clicks clicks_;
 };

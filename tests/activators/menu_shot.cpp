@@ -72,7 +72,7 @@ void OpenSubMenuAndReport(HWND, void* raw) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
-  if (!dl::entry::ProcessLocalStorage::Instance().Open()) return 3;
+  if (!dl::runtime::ProcessLocalStorage::Instance().Open()) return 3;
   Shot shot{argv[1]};
   dl::menus::test::OwnerWindow owner;
   TPopupMenu menu;

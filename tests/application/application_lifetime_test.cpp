@@ -17,6 +17,7 @@
 
 namespace {
 using namespace dl::entry;
+using namespace dl::runtime;
 using namespace dl::protocol;
 using dl::platform::UniqueHandle;
 

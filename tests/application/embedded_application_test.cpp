@@ -14,6 +14,7 @@
 
 namespace {
 using namespace dl::entry;
+using namespace dl::runtime;
 using dl::model::RefPtr;
 
 // Everything the plug-ins and the environment were told, in order.

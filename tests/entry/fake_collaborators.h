@@ -16,32 +16,32 @@ struct CaptionCall {
   LPARAM caption;
 };
 
-class FakeMessageHandler : public IHookMessageHandler {
+class FakeMessageHandler : public runtime::IHookMessageHandler {
  public:
-  bool BeforeMessage(TMessageRecord& message) override {
+  bool BeforeMessage(runtime::TMessageRecord& message) override {
     before.push_back(message);
     return message.Msg == claim;
   }
-  void AfterMessage(TMessageRecord& message, bool flag) override {
+  void AfterMessage(runtime::TMessageRecord& message, bool flag) override {
     after.push_back(message);
     afterFlags.push_back(flag);
   }
   UINT claim = 0;  // BeforeMessage answers handled for this message
-  std::vector<TMessageRecord> before;
-  std::vector<TMessageRecord> after;
+  std::vector<runtime::TMessageRecord> before;
+  std::vector<runtime::TMessageRecord> after;
   std::vector<bool> afterFlags;
 };
 
-class FakeExtender : public IExtenderHookView {
+class FakeExtender : public runtime::IExtenderHookView {
  public:
-  IHookMessageHandler* GetMessageHandler() override { return &handler; }
-  IHookMessageHandler* FindAction(const wchar_t*) override { return nullptr; }
+  runtime::IHookMessageHandler* GetMessageHandler() override { return &handler; }
+  runtime::IHookMessageHandler* FindAction(const wchar_t*) override { return nullptr; }
   void ResetHook() override { ++resets; }
   FakeMessageHandler handler;
   int resets = 0;
 };
 
-class FakeDispatcher : public IRuleDispatcherForHooks {
+class FakeDispatcher : public runtime::IRuleDispatcherForHooks {
  public:
   bool IsActive() override {
     if (throwOnActive) throw std::runtime_error("dispatcher failure");
@@ -54,7 +54,7 @@ class FakeDispatcher : public IRuleDispatcherForHooks {
   bool IsWindowRegistered(HWND) override { return false; }
   bool HasWindowParams(HWND) override { return false; }
   std::vector<HWND> GetExtendedWindowsList() override { return {}; }
-  IExtenderHookView* GetWindowExtender(HWND wnd) override { return wnd == extendedWindow ? &extender : nullptr; }
+  runtime::IExtenderHookView* GetWindowExtender(HWND wnd) override { return wnd == extendedWindow ? &extender : nullptr; }
   void OnCaptionChanged(HWND wnd, UINT message, LPARAM caption) override {
     if (lastErrorInCall) ::SetLastError(lastErrorInCall);
     captions.push_back({wnd, message, caption});
@@ -76,7 +76,7 @@ class FakeDispatcher : public IRuleDispatcherForHooks {
   bool refreshForced = false;
 };
 
-class FakeApplication : public IEmbeddedApplication {
+class FakeApplication : public runtime::IEmbeddedApplication {
  public:
   void Init() override {}
   void Done() override {}
@@ -91,7 +91,7 @@ class FakeApplication : public IEmbeddedApplication {
   int reloads = 0;
 };
 
-class FakeMessenger : public IMessengerClient {
+class FakeMessenger : public runtime::IMessengerClient {
  public:
   bool NeedRestart() override { return needRestart; }
   void Restart() override { ++restarts; }

@@ -58,20 +58,20 @@ class HookProcs : public ::testing::Test {
 
   void SetUp() override {
     g_seen.clear();
-    service_ = Messages().service;
+    service_ = runtime::Messages().service;
     ASSERT_NE(service_, 0u);
     window_.reset(::CreateWindowExW(0, L"DlEntryHookProcsTest", L"hook procs", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
     ASSERT_TRUE(window_);
     hook_.reset(::SetWindowsHookExW(WH_GETMESSAGE, GetMessageProc, nullptr, ::GetCurrentThreadId()));
     ASSERT_TRUE(hook_);
-    Services().processHook.store(&dispatcher_);
+    runtime::Services().processHook.store(&dispatcher_);
   }
 
   void TearDown() override {
-    Services().processHook.store(nullptr);
-    Services().application.store(nullptr);
-    Services().messenger.store(nullptr);
+    runtime::Services().processHook.store(nullptr);
+    runtime::Services().application.store(nullptr);
+    runtime::Services().messenger.store(nullptr);
     hook_.reset();
     window_.reset();
     MSG msg;
@@ -159,11 +159,11 @@ TEST_F(HookProcs, RestoreCommandResetsTheExtendersHook) {
 
 TEST_F(HookProcs, FailingDispatcherNeitherEscapesNorSwallowsTheMessage) {
   dispatcher_.throwOnActive = true;
-  const LONG before = StorageBusyCount();
+  const LONG before = runtime::StorageBusyCount();
   PostAndPump({{service_, kSvcCaptionChanged, 3}, {WM_APP + 1, 0, 0}});
   EXPECT_EQ(TimesSeen(service_, kSvcCaptionChanged), 1);
   EXPECT_EQ(TimesSeen(WM_APP + 1, 0), 1);
-  EXPECT_EQ(StorageBusyCount(), before);
+  EXPECT_EQ(runtime::StorageBusyCount(), before);
 }
 
 TEST_F(HookProcs, ZeroLastErrorSurvivesWorkThatSetsOne) {
@@ -190,10 +190,10 @@ class NoninvasiveWindow : public HookProcs {
  protected:
   void SetUp() override {
     HookProcs::SetUp();
-    ASSERT_NE(Messages().noninvasiveAtom, 0);
+    ASSERT_NE(runtime::Messages().noninvasiveAtom, 0);
     // Marked as the extender marks it: the property, and the process's own note of the window.
-    dl::windows::MarkNoninvasive(window_.get(), Messages().noninvasiveAtom);
-    ASSERT_TRUE(::GetPropW(window_.get(), MAKEINTATOM(Messages().noninvasiveAtom)));
+    dl::windows::MarkNoninvasive(window_.get(), runtime::Messages().noninvasiveAtom);
+    ASSERT_TRUE(::GetPropW(window_.get(), MAKEINTATOM(runtime::Messages().noninvasiveAtom)));
     dispatcher_.extendedWindow = window_.get();
   }
   // Indexes of the AfterMessage calls for one message.
@@ -205,7 +205,7 @@ class NoninvasiveWindow : public HookProcs {
     return found;
   }
   void TearDown() override {
-    ::RemovePropW(window_.get(), MAKEINTATOM(Messages().noninvasiveAtom));
+    ::RemovePropW(window_.get(), MAKEINTATOM(runtime::Messages().noninvasiveAtom));
     HookProcs::TearDown();
   }
 };
@@ -249,14 +249,14 @@ TEST_F(HookProcs, PropertyOnAWindowThisProcessNeverMarkedIsNotFollowed) {
       ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
   const HWND other = owned.get();
   ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(::SetPropW(other, MAKEINTATOM(Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1)));
+  ASSERT_TRUE(::SetPropW(other, MAKEINTATOM(runtime::Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1)));
   EXPECT_FALSE(dl::windows::MayBeMarkedNoninvasive(other));
   dispatcher_.extendedWindow = other;
   MSG msg{other, WM_APP + 9, 3, 4};
   GetMessageProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 9));
   EXPECT_TRUE(dispatcher_.extender.handler.before.empty());
-  ::RemovePropW(other, MAKEINTATOM(Messages().noninvasiveAtom));
+  ::RemovePropW(other, MAKEINTATOM(runtime::Messages().noninvasiveAtom));
 }
 
 TEST_F(HookProcs, ShellRedrawReportsACaptionChange) {
@@ -273,7 +273,7 @@ TEST_F(HookProcs, ShellRedrawReportsACaptionChange) {
 TEST_F(HookProcs, UnloadingApplicationPassesEverythingOn) {
   FakeApplication app;
   app.unloading = true;
-  Services().application.store(&app);
+  runtime::Services().application.store(&app);
   ShellProc(HSHELL_REDRAW, reinterpret_cast<WPARAM>(window_.get()), 0);
   EXPECT_TRUE(dispatcher_.captions.empty());
 }
@@ -294,14 +294,14 @@ TEST_P(Reloading, ApplicationResumesOnlyWhenTheServerIsBack) {
   FakeMessenger messenger;
   messenger.needRestart = c.needRestart;
   messenger.state = c.stateAfterRestart;
-  Services().application.store(&app);
-  Services().messenger.store(&messenger);
-  Services().threadDetachRoutine.store(nullptr);
+  runtime::Services().application.store(&app);
+  runtime::Services().messenger.store(&messenger);
+  runtime::Services().threadDetachRoutine.store(nullptr);
   PostAndPump({{WM_APP + 2, 0, 0}});
   EXPECT_EQ(messenger.restarts > 0, c.restarted);
   EXPECT_EQ(app.reloads, c.reloads);
-  EXPECT_EQ(Services().threadDetachRoutine.load() != nullptr, c.reloads > 0);
-  Services().threadDetachRoutine.store(nullptr);
+  EXPECT_EQ(runtime::Services().threadDetachRoutine.load() != nullptr, c.reloads > 0);
+  runtime::Services().threadDetachRoutine.store(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Reloading,

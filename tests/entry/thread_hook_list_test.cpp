@@ -20,6 +20,8 @@ namespace {
 
 using namespace dl::entry;
 
+using namespace dl::runtime;
+
 constexpr UINT kCounted = WM_APP + 0x31;
 std::atomic<int> g_handled0{0}, g_handled1{0};
 

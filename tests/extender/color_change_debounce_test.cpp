@@ -92,7 +92,7 @@ TEST(ColorChangeMessages, ThemeColourAndImmersiveColourSetOnly) {
 }
 
 TEST(ColorChangeDebounceTest, ThreeChangeMessagesHundredMsApartGiveOneRefresh300MsAfterTheLast) {
-  ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open());
+  ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open());
   dl::test::ScopedClass cls(L"DlColourChangeTarget", RecordingProc);
   dl::platform::UniqueWindow target(::CreateWindowExW(0, cls.name(), L"target", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                                       nullptr, nullptr, dl::test::Instance(), nullptr));

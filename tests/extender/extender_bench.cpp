@@ -102,11 +102,11 @@ model::RefPtr<TWindowExtender> Extend(HWND wnd) {
 }  // namespace
 
 int main() {
-  if (!entry::ProcessLocalStorage::Instance().Open()) {
+  if (!runtime::ProcessLocalStorage::Instance().Open()) {
     std::puts("bench: no process-local storage");
     return 1;
   }
-  entry::RegisterSharedMessages();
+  runtime::RegisterSharedMessages();
   RegisterClassAtoms();
   RegisterWindowExtenderClass();
   const int n = 20000;

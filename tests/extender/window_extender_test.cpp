@@ -185,7 +185,7 @@ TEST_F(ExtenderFixture, AttachSubclassesThroughATrampolineOutsideTheLibraryAndTh
 }
 
 TEST_F(ExtenderFixture, ClosedWindowDetachesFreesAndLeavesNothing) {
-  const LONG busyBefore = entry::StorageBusyCount();
+  const LONG busyBefore = runtime::StorageBusyCount();
   const long liveBefore = TWindowExtender::LiveCount();
   test::WindowLog wlog;
   HWND wnd = test::CreateLoggedWindow(&wlog);
@@ -193,7 +193,7 @@ TEST_F(ExtenderFixture, ClosedWindowDetachesFreesAndLeavesNothing) {
   {
     auto ext = CreateAttached(L"\\trigger=TESTTRIGGER{name=Buttons}", wnd);
     service = ext->GetServiceWnd();
-    EXPECT_EQ(entry::StorageBusyCount(), busyBefore + 1);
+    EXPECT_EQ(runtime::StorageBusyCount(), busyBefore + 1);
     EXPECT_EQ(TWindowExtender::LiveCount(), liveBefore + 1);
     ext->SetProp(L"x", 5);
     ext.Reset();  // the owner holds the only reference from here on
@@ -202,7 +202,7 @@ TEST_F(ExtenderFixture, ClosedWindowDetachesFreesAndLeavesNothing) {
   EXPECT_EQ(owner->closes, (std::vector<int>{protocol::kUnregDestroyed}));
   EXPECT_TRUE(owner->extenders.empty());
   EXPECT_EQ(TWindowExtender::LiveCount(), liveBefore);
-  EXPECT_EQ(entry::StorageBusyCount(), busyBefore);
+  EXPECT_EQ(runtime::StorageBusyCount(), busyBefore);
   EXPECT_FALSE(::IsWindow(service));
   // No timer survives on the service window (it is gone) and the parts were detached and finished.
   EXPECT_EQ(TestPart::detaches, 1);

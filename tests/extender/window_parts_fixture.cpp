@@ -111,8 +111,8 @@ void TestHandler::AfterMessage(WindowMessage& message, bool beforeHandled) {
 
 void ExtenderFixture::SetUp() {
   static const bool once = [] {
-    entry::RegisterSharedMessages();
-    entry::ProcessLocalStorage::Instance().Open();
+    runtime::RegisterSharedMessages();
+    runtime::ProcessLocalStorage::Instance().Open();
     RegisterClassAtoms();
     RegisterWindowExtenderClass();
     model::RegisterObjectClass<TestTrigger>(L"TESTTRIGGER");

@@ -26,7 +26,7 @@ namespace {
 
 using devcenter::MessengerServer;
 using devcenter::MessengerServerThread;
-using entry::CommandData;
+using runtime::CommandData;
 using model::RefPtr;
 using namespace std::chrono_literals;
 
@@ -57,7 +57,7 @@ struct Journal {
   }
 };
 
-class ListeningPlugin : public entry::TAbstractPlugin, public virtual entry::IServerMessageRedirector {
+class ListeningPlugin : public runtime::TAbstractPlugin, public virtual runtime::IServerMessageRedirector {
  public:
   ListeningPlugin(std::wstring_view name, Journal& journal) : TAbstractPlugin(name), journal_(journal) {}
   using TAbstractPlugin::OnMessageFromServer;
@@ -70,7 +70,7 @@ class ListeningPlugin : public entry::TAbstractPlugin, public virtual entry::ISe
 
  protected:
   void* FindInterface(const model::Guid& iid) noexcept override {
-    if (iid == entry::IServerMessageRedirector::kIid) return static_cast<entry::IServerMessageRedirector*>(this);
+    if (iid == runtime::IServerMessageRedirector::kIid) return static_cast<runtime::IServerMessageRedirector*>(this);
     return TAbstractPlugin::FindInterface(iid);
   }
 
@@ -164,8 +164,8 @@ class MessengerLink : public ::testing::Test {
   // The application with listening plug-ins, and its client, resumed as the get-message hook would.
   void StartClient(bool resume = true, UINT serverCheckMs = 5000) {
     entry::ApplicationEnvironment env;
-    env.createRuleDispatcher = [this] { return RefPtr<entry::IPlugin>(new ListeningPlugin(L"RuleDispatcher", journal_)); };
-    env.createVirtualDesktops = [this] { return RefPtr<entry::IPlugin>(new ListeningPlugin(L"VirtualDesktops", journal_)); };
+    env.createRuleDispatcher = [this] { return RefPtr<runtime::IPlugin>(new ListeningPlugin(L"RuleDispatcher", journal_)); };
+    env.createVirtualDesktops = [this] { return RefPtr<runtime::IPlugin>(new ListeningPlugin(L"VirtualDesktops", journal_)); };
     env.findWindow = [](const char* cls, const char* title) { return ::FindWindowA(cls, title); };
     app_ = RefPtr<entry::TEmbeddedApplication>(new entry::TEmbeddedApplication(std::move(env)));
     app_->Init();
@@ -200,7 +200,7 @@ class MessengerLink : public ::testing::Test {
     return test::PumpUntil([&] {
       int n = 0;
       server_->Call([&](MessengerServer& s) { n = s.RegistrationCount(); });
-      return n > 0 && journal_.Count("RuleDispatcher", entry::kBroadcastServerRegistered) > 0;
+      return n > 0 && journal_.Count("RuleDispatcher", runtime::kBroadcastServerRegistered) > 0;
     });
   }
 
@@ -234,10 +234,10 @@ TEST_F(MessengerLink, ResumedClientRegistersAndThePluginsHearItWithTheClientWind
   const HWND clientWnd = client_->GetWindow();
   ASSERT_TRUE(clientWnd);
   const auto packed = protocol::PackInteger(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(clientWnd)));
-  ASSERT_TRUE(test::PumpUntil([&] { return journal_.Count("VirtualDesktops", entry::kBroadcastShellServerRegistered) == 1; }))
+  ASSERT_TRUE(test::PumpUntil([&] { return journal_.Count("VirtualDesktops", runtime::kBroadcastShellServerRegistered) == 1; }))
       << "the shell server's announcement did not reach the plug-ins";
   for (const Heard& h : journal_.Copy()) {
-    if (h.code == entry::kBroadcastServerRegistered || h.code == entry::kBroadcastShellServerRegistered) {
+    if (h.code == runtime::kBroadcastServerRegistered || h.code == runtime::kBroadcastShellServerRegistered) {
       EXPECT_EQ(h.data, packed) << h.plugin;
     }
   }
@@ -357,8 +357,8 @@ TEST_F(MessengerLink, AnnouncementOfANewServerWindowReRegistersWithoutAnExchange
   EXPECT_NE(fresh, before);
   EXPECT_EQ(client_->ServerWindow(0), fresh);
   EXPECT_TRUE(client_->IsRegistered(0));
-  EXPECT_EQ(journal_.Count("RuleDispatcher", entry::kBroadcastServerUnregistered), 1);
-  EXPECT_EQ(journal_.Count("RuleDispatcher", entry::kBroadcastServerRegistered), 2);
+  EXPECT_EQ(journal_.Count("RuleDispatcher", runtime::kBroadcastServerUnregistered), 1);
+  EXPECT_EQ(journal_.Count("RuleDispatcher", runtime::kBroadcastServerRegistered), 2);
   int registrations = 0;
   server_->Call([&](MessengerServer& s) { registrations = s.RegistrationCount(); });
   EXPECT_EQ(registrations, 1) << "no second registration handshake";
@@ -375,10 +375,10 @@ TEST_F(MessengerLink, UnregisteringAndUnloadHandshakesReachTheApplication) {
   ASSERT_TRUE(Registered());
   server_->Call([](MessengerServer& s) { s.SendHandshake(0, protocol::kHandshakeUnregistered, 1); });
   EXPECT_FALSE(client_->IsRegistered(1));
-  EXPECT_EQ(journal_.Count("VirtualDesktops", entry::kBroadcastShellServerUnregistered), 1);
+  EXPECT_EQ(journal_.Count("VirtualDesktops", runtime::kBroadcastShellServerUnregistered), 1);
   server_->Call([](MessengerServer& s) { s.SendHandshake(0, protocol::kHandshakeUnload, 0); });
   EXPECT_TRUE(app_->IsUnloading());
-  EXPECT_EQ(journal_.Count("RuleDispatcher", entry::kBroadcastUnloading), 1);
+  EXPECT_EQ(journal_.Count("RuleDispatcher", runtime::kBroadcastUnloading), 1);
   EXPECT_TRUE(test::PumpUntil([&] { return client_->GetState() == kStateStopped; })) << "the pump was not left";
   EXPECT_TRUE(test::PumpUntil([&] { return ThreadEnded(); })) << "busy counter 0: the thread ends";
   EXPECT_FALSE(client_->NeedRestart()) << "the same server process is no restarted one";
@@ -461,7 +461,7 @@ TEST_F(MessengerLink, NoServerFoundByTheTimerUnloadsAndTheThreadWaitsForTheBusyC
   busy_ = 1;  // a hook call in progress somewhere in the process
   StartClient(true, 200);
   ASSERT_TRUE(test::PumpUntil([&] { return app_->IsUnloading(); }, 10s)) << "the timer did not find the server gone";
-  EXPECT_EQ(journal_.Count("RuleDispatcher", entry::kBroadcastUnloading), 1);
+  EXPECT_EQ(journal_.Count("RuleDispatcher", runtime::kBroadcastUnloading), 1);
   EXPECT_TRUE(test::PumpUntil([&] { return client_->GetState() == kStateStopped; }));
   test::PumpUntil([] { return false; }, 400ms);
   EXPECT_FALSE(ThreadEnded()) << "the thread must wait while the busy counter is above 0";

@@ -38,7 +38,7 @@ double Seconds(F&& f, int rounds) {
 }  // namespace
 
 int main() {
-  if (!dl::entry::ProcessLocalStorage::Instance().Open()) return 1;
+  if (!dl::runtime::ProcessLocalStorage::Instance().Open()) return 1;
   dl::menus::test::OwnerWindow owner;
   const std::vector<std::wstring> captions = Captions();
   auto plain = [&] {

@@ -45,7 +45,7 @@ std::wstring MessageOf(const std::function<void()>& f) {
 
 class MenuItemTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  static void SetUpTestSuite() { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
 };
 
 TEST_F(MenuItemTest, CommandIdsStartAt1300AndAFreedIdComesBackFirst) {

@@ -10,7 +10,7 @@ namespace {
 
 LRESULT CALLBACK OwnerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // As the extender's service window does: the popup list answers, or passes on.
-  if (auto serve = entry::Services().popupListMessage.load()) {
+  if (auto serve = runtime::Services().popupListMessage.load()) {
     if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM || msg == WM_COMMAND || msg == WM_INITMENUPOPUP ||
         msg == WM_MENUSELECT || msg == WM_MENUCHAR)
       return serve(wnd, msg, wParam, lParam);

@@ -58,7 +58,7 @@ int Round(double x) { return static_cast<int>(std::lround(x)); }
 
 class PopupMenuTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  static void SetUpTestSuite() { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
   void SetUp() override {
     images_ = std::make_unique<TCustomImageList>();
     ASSERT_TRUE(images_->ResInstLoad(::GetModuleHandleW(nullptr), TResType::rtBitmap, kStripResource, kStripMask));
@@ -330,7 +330,7 @@ TEST_F(PopupMenuTest, ThePopupListAnswersOnlyForItsOwnMenus) {
   TMenuItem* item = AddItem(menu.Items(), L"Mine");
   int clicks = 0;
   item->OnClick = [&](TMenuItem&) { ++clicks; };
-  auto serve = dl::entry::Services().popupListMessage.load();
+  auto serve = dl::runtime::Services().popupListMessage.load();
   ASSERT_NE(serve, nullptr);
   LRESULT result = 1;
   EXPECT_TRUE(TPopupList::Instance().TryProcessMessage(owner_.get(), WM_COMMAND, item->Command(), 0, result));

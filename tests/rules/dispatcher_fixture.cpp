@@ -42,7 +42,7 @@ void TestWindow::Destroy() {
 }
 
 DispatcherFixture::DispatcherFixture(std::vector<TestRule> rules, bool init) {
-  entry::RegisterSharedMessages();
+  runtime::RegisterSharedMessages();
   extender::RegisterWindowExtenderClass();
   blocks->blocks[1] = std::move(rules);
   dispatcher = model::RefPtr<TRuleDispatcher>(new TRuleDispatcher(TestEnvironment(blocks, notices)));

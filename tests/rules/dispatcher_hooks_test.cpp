@@ -31,11 +31,11 @@ std::wstring Params(const wchar_t* name) {
 // What library initialisation sets up for the hooks, done once for this process.
 void PrepareProcessHooks() {
   static const bool done = [] {
-    entry::RegisterSharedMessages();
-    entry::ProcessLocalStorage::Instance().Open();
+    runtime::RegisterSharedMessages();
+    runtime::ProcessLocalStorage::Instance().Open();
     windows::RegisterClassAtoms();
     entry::PrepareHookStubs();
-    auto& services = entry::Services();
+    auto& services = runtime::Services();
     services.hookStubsEnabled.store(&entry::HookStubsEnabled);
     services.isTopLevelApplicationWindow.store(&windows::IsTopLevelApplicationWindow);
     entry::SetThreadHookClient(&entry::LibraryThreadHookClient());
@@ -58,15 +58,15 @@ class DispatcherHooksTest : public ::testing::Test {
     env.createThreadHookList = entry::ThreadHookListMaker(env.reducedHookProcess);
     dispatcher = model::RefPtr<TRuleDispatcher>(new TRuleDispatcher(std::move(env)));
     dispatcher->Init(nullptr);
-    ASSERT_EQ(entry::Services().processHook.load(), static_cast<entry::IRuleDispatcherForHooks*>(dispatcher.Get()));
-    ASSERT_NE(entry::Services().threadHookList.load(), nullptr);
+    ASSERT_EQ(runtime::Services().processHook.load(), static_cast<runtime::IRuleDispatcherForHooks*>(dispatcher.Get()));
+    ASSERT_NE(runtime::Services().threadHookList.load(), nullptr);
     entry::EnsureThreadHooked();  // what the get-message hook does on the thread's first message
   }
   void TearDown() override {
     dispatcher->Done();
-    EXPECT_EQ(entry::Services().processHook.load(), nullptr);
+    EXPECT_EQ(runtime::Services().processHook.load(), nullptr);
     dispatcher.Reset();
-    EXPECT_EQ(entry::Services().threadHookList.load(), nullptr) << "the list goes with the dispatcher";
+    EXPECT_EQ(runtime::Services().threadHookList.load(), nullptr) << "the list goes with the dispatcher";
   }
 
   dl::test::ScopedClass ruled{L"DlHookRuled", RecordingWndProc};
@@ -106,7 +106,7 @@ TEST_F(DispatcherHooksTest, CaptionSetByTheApplicationReachesTheDispatcher) {
 TEST_F(DispatcherHooksTest, ServiceCommandsSentToAWindowReachTheDispatcher) {
   TestWindow w(L"DlHookPlain", L"plain", true);
   ASSERT_TRUE(dispatcher->IsRegistered(w.get()));
-  const UINT service = entry::Messages().service;
+  const UINT service = runtime::Messages().service;
   ::SendMessageW(w.get(), service, 3, 0);
   EXPECT_FALSE(dispatcher->IsRegistered(w.get())) << "command 3 unregisters a window without extender";
   ::SendMessageW(w.get(), service, 2, 0);
@@ -147,13 +147,13 @@ TEST_F(DispatcherHooksTest, UnmatchedWindowCostsLittleMoreThanWithoutRuleBlock) 
   model::RefPtr<TRuleDispatcher> inactive(new TRuleDispatcher(std::move(inactiveEnv)));
   inactive->Init(nullptr);
   ASSERT_FALSE(inactive->IsActive());
-  entry::IRuleDispatcherForHooks* active = dispatcher.Get();
+  runtime::IRuleDispatcherForHooks* active = dispatcher.Get();
   double withRules = 0, without = 0;
   constexpr int kRounds = 4, kWindows = 100;
   for (int round = 0; round < kRounds; ++round) {
-    entry::Services().processHook.store(inactive.Get());
+    runtime::Services().processHook.store(inactive.Get());
     without += cycle(kWindows);
-    entry::Services().processHook.store(active);
+    runtime::Services().processHook.store(active);
     withRules += cycle(kWindows);
   }
   inactive->Done();

@@ -128,7 +128,7 @@ TEST_F(DispatcherCommandsTest, ServerGoneDetachesEverythingAndServerBackRefreshe
   d.ConsiderWindow(ruled1.get(), kReasonEvent, 0, 0);
   EXPECT_FALSE(d.IsWindowExtended(ruled1.get())) << "inactive";
 
-  d.OnMessageFromServer(33, entry::PackIntegerField(0));
+  d.OnMessageFromServer(33, runtime::PackIntegerField(0));
   EXPECT_TRUE(d.IsActive());
   sent = Drain();
   std::vector<HWND> considered;
@@ -273,7 +273,7 @@ TEST(DispatcherDetach, WindowThatDoesNotAnswerIsSkippedAfterTheTimeout) {
   std::thread hung([&] {
     hungWnd = ::CreateWindowExW(0, L"DlCmdHung", L"hung", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                 nullptr, dl::test::Instance(), nullptr);
-    ::SetPropW(hungWnd, MAKEINTATOM(entry::Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1));
+    ::SetPropW(hungWnd, MAKEINTATOM(runtime::Messages().noninvasiveAtom), reinterpret_cast<HANDLE>(1));
     ::SetEvent(created);
     while (::MsgWaitForMultipleObjects(1, &hangNow, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
       MSG msg;
@@ -284,7 +284,7 @@ TEST(DispatcherDetach, WindowThatDoesNotAnswerIsSkippedAfterTheTimeout) {
     ::DestroyWindow(hungWnd);
   });
   ASSERT_EQ(::WaitForSingleObject(created, 5000), WAIT_OBJECT_0);
-  ASSERT_NE(entry::Messages().noninvasiveAtom, 0);
+  ASSERT_NE(runtime::Messages().noninvasiveAtom, 0);
   f.dispatcher->ConsiderWindow(hungWnd, kReasonEvent, 0, 0);
   ::SetEvent(hangNow);
   ASSERT_EQ(::WaitForSingleObject(hanging, 5000), WAIT_OBJECT_0);

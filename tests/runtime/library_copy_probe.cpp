@@ -20,6 +20,8 @@ using namespace dl::subclassing;
 namespace {
 
 using namespace dl::entry;
+
+using namespace dl::runtime;
 using namespace dl::extender;
 
 class CountingClient final : public ThreadHookClient {

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace dl::entry;
+using namespace dl::runtime;
 
 TEST(ProcessLocalStorageName, IsThePrefixAndEightUpperCaseHexDigits) {
   EXPECT_EQ(ProcessLocalStorageName(0x1A2B),

@@ -45,7 +45,7 @@ LRESULT CALLBACK DirectHook(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main() {
-  if (!dl::entry::ProcessLocalStorage::Instance().Open() || !dl::entry::PrepareHookStubs()) {
+  if (!dl::runtime::ProcessLocalStorage::Instance().Open() || !dl::entry::PrepareHookStubs()) {
     std::puts("bench: no process-local storage");
     return 1;
   }

@@ -33,7 +33,7 @@ WindowMessage TimerMessage(WPARAM id) { return WindowMessage{WM_TIMER, id, 0, 0}
 
 class Timers : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  void SetUp() override { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
 };
 
 TEST_F(Timers, IdSeedMapsWmTimerIdsToTimersByIndex) {

@@ -34,7 +34,7 @@ std::string ClassOf(HWND wnd) {
 
 class UtilityWindow : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  void SetUp() override { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
 };
 
 TEST_F(UtilityWindow, MethodReceivesMessagesThroughTheTrampolineInWindowLongZero) {

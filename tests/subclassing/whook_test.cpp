@@ -43,7 +43,7 @@ WNDPROC CurrentProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetWindowLong
 class WHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open());
+    ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open());
     wnd = CreateLoggedWindow(&log);
     ASSERT_TRUE(wnd);
   }

@@ -24,7 +24,7 @@ struct Recorder {
     ++calls;
     window = wnd;
     seen = message;
-    busyInside = dl::entry::StorageBusyCount();
+    busyInside = dl::runtime::StorageBusyCount();
     message.Result = 0x5EED;
   }
 };
@@ -45,7 +45,7 @@ LRESULT CALLBACK TargetProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 class TrampolinePool : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dl::entry::ProcessLocalStorage::Instance().Open()); }
+  void SetUp() override { ASSERT_TRUE(dl::runtime::ProcessLocalStorage::Instance().Open()); }
 };
 
 TEST_F(TrampolinePool, DispatchFormCallsMethodWithRecordAndCountsBusy) {
@@ -53,7 +53,7 @@ TEST_F(TrampolinePool, DispatchFormCallsMethodWithRecordAndCountsBusy) {
   void* t = AllocWndProcTrampoline(MakeWndMethod<&Recorder::Handle>(&rec));
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(IsTrampolineInDispatchForm(t));
-  const LONG busyBefore = dl::entry::StorageBusyCount();
+  const LONG busyBefore = dl::runtime::StorageBusyCount();
   const HWND fakeWindow = reinterpret_cast<HWND>(0x1234);
   // A message number with the top bit set must arrive widened, not sign-extended.
   const LRESULT r = AsProc(t)(fakeWindow, 0x80000001u, 0x1122334455667788ull, -5);
@@ -65,7 +65,7 @@ TEST_F(TrampolinePool, DispatchFormCallsMethodWithRecordAndCountsBusy) {
   EXPECT_EQ(rec.seen.LParam, -5);
   EXPECT_EQ(rec.seen.Result, 0);
   EXPECT_EQ(rec.busyInside, busyBefore + 1);
-  EXPECT_EQ(dl::entry::StorageBusyCount(), busyBefore);
+  EXPECT_EQ(dl::runtime::StorageBusyCount(), busyBefore);
   FreeWndProcTrampoline(t);
 }
 
@@ -186,7 +186,7 @@ TEST_F(TrampolinePool, PoolStateStaysInTheStorageAndAnotherCandidateCannotReplac
   void* a = AllocWndProcTrampoline(m);
   FreeWndProcTrampoline(a);  // a heads the free list
   const std::size_t blocks = TrampolineBlockCount();
-  auto& storage = dl::entry::ProcessLocalStorage::Instance();
+  auto& storage = dl::runtime::ProcessLocalStorage::Instance();
   const std::uint64_t state = storage.PublishTrampolinePool(0);
   ASSERT_NE(state, 0u);
   // What a second copy starting at the same time offers is turned down: it gets this state.
