@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "library/activators/menu_description.h"
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 #include "library/model/error.h"
 #include "library/model/hex.h"
 

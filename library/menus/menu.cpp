@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 #include "library/menus/popup_list.h"
 
 namespace dl::menus {

@@ -5,7 +5,7 @@
 #include "library/menus/command_ids.h"
 #include "library/menus/menu.h"
 #include "library/menus/menu_error.h"
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 
 namespace dl::menus {
 namespace {

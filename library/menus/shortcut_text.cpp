@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 
 namespace dl::menus {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 
 namespace {
 using namespace dl::menus;

@@ -1,4 +1,4 @@
-#include "library/menus/menu_level_rules.h"
+#include "library/menus/menu_level_logic.h"
 
 #include <algorithm>
 #include <array>
