@@ -11,20 +11,13 @@
 #include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tools/devcenter/child_process.h"
 
 namespace dl::activators::test {
 namespace {
 namespace t = host::test;
-
-LRESULT Ping(HWND wnd) {
-  DWORD_PTR answer = 0;
-  if (!::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                             1000, &answer))
-    return -1;
-  return static_cast<LRESULT>(answer);
-}
 
 // Notepad's rule: a trigger of the library's own class, an action of a class it does not have.
 constexpr char kRules[] = R"({
@@ -54,7 +47,7 @@ TEST(NotepadTrigger, RuledNotepadGetsItsTriggerAndKeepsWorking) {
   for (int step = 0; std::chrono::steady_clock::now() < deadline; ++step) {
     notepad = ::FindWindowW(L"Notepad", nullptr);
     if (notepad) {
-      if (Ping(notepad) == protocol::kSvcHookInPlace) {
+      if (dl::test::AnswersAsExtended(notepad)) {
         extended = true;
         break;
       }

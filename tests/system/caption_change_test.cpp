@@ -15,6 +15,7 @@
 #include "library/rules/window_marks.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -51,13 +52,6 @@ constexpr CaptionCase kCases[] = {
     {"regular expression, set by the application", L"Unruled window 6", L"Pattern 7 target", "Caption pattern", 1003,
      Changer::kApplicationItself},
 };
-
-bool Extended(HWND wnd) {
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                               1000, &answer) &&
-         static_cast<LRESULT>(answer) == static_cast<LRESULT>(protocol::kSvcHookInPlace);
-}
 
 // The stand-in's notices about `wnd` with command `code`.
 std::vector<json> NoticesFor(const std::wstring& record, HWND wnd, int code) {
@@ -143,7 +137,7 @@ TEST(CaptionChange, UnruledWindowGetsTheRuleItsNewCaptionMatches) {
       EXPECT_EQ(notices.front().value("caption", ""), caption);
     }
     EXPECT_EQ(rules::ReadWindowMarks(wnd), std::optional<std::uint32_t>(c.checksum));
-    EXPECT_TRUE(t::WaitUntil([&] { return Extended(wnd); }, 5000)) << "the window was not extended";
+    EXPECT_TRUE(t::WaitUntil([&] { return dl::test::AnswersAsExtended(wnd); }, 5000)) << "the window was not extended";
     EXPECT_TRUE(NoticesFor(record, wnd, 1).empty()) << "an unruled window is not reported at registration";
   }
 

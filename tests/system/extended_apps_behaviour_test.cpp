@@ -11,6 +11,7 @@
 #include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -56,13 +57,6 @@ std::wstring TextOf(HWND wnd) {
   return text;
 }
 
-bool Pinged(HWND wnd) {
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                               1000, &answer) &&
-         static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace;
-}
-
 std::vector<unsigned char> ClientPicture(HWND wnd) {
   RECT rc{};
   ::GetClientRect(wnd, &rc);
@@ -103,7 +97,7 @@ Outcome RunSession(const AppCase& app, bool extend) {
     if (!frame) frame = ::FindWindowW(app.frameClass, nullptr);
     if (frame && ::IsWindowVisible(frame)) {
       if (!extend) break;
-      if ((out.extended = Pinged(frame))) break;
+      if ((out.extended = dl::test::AnswersAsExtended(frame))) break;
       ::PostMessageW(frame, WM_NULL, 0, 0);
       ::SetWindowPos(frame, nullptr, 30 + (step++ % 2), 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

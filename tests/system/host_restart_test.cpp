@@ -10,6 +10,7 @@
 #include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -24,13 +25,6 @@ namespace t = host::test;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCrowdWindows = 95;
-
-bool Extended(HWND wnd) {
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                               1000, &answer) &&
-         static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace;
-}
 
 std::vector<HWND> VisibleWindowsOf(const std::vector<DWORD>& pids) {
   struct Search {
@@ -59,7 +53,7 @@ int ExtendAll(const std::vector<HWND>& windows, std::chrono::seconds limit) {
   while (Clock::now() < deadline) {
     extended = 0;
     for (HWND wnd : windows) {
-      if (Extended(wnd)) {
+      if (dl::test::AnswersAsExtended(wnd)) {
         ++extended;
         continue;
       }
@@ -134,7 +128,7 @@ TEST(HostRestart, ExtendedWindowsOutliveTheHostAndAreExtendedAgainByTheNextOne) 
   }
 
   int stillExtended = 0;
-  for (HWND wnd : windows) stillExtended += Extended(wnd) ? 1 : 0;
+  for (HWND wnd : windows) stillExtended += dl::test::AnswersAsExtended(wnd) ? 1 : 0;
   // The library left every window (its extenders detached), so the next host has all to do again.
   EXPECT_EQ(stillExtended, 0);
 

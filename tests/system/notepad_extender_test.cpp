@@ -9,6 +9,7 @@
 #include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -20,14 +21,6 @@ namespace dl::system_test {
 namespace {
 using dl::test::WinePath;
 namespace t = host::test;
-
-LRESULT Ping(HWND wnd) {
-  DWORD_PTR answer = 0;
-  if (!::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                             1000, &answer))
-    return -1;
-  return static_cast<LRESULT>(answer);
-}
 
 TEST(NotepadExtender, RuledNotepadIsExtendedAndItsAttachLineReachesTheMainProgram) {
   t::ExpectNoHostRunning();
@@ -45,7 +38,7 @@ TEST(NotepadExtender, RuledNotepadIsExtendedAndItsAttachLineReachesTheMainProgra
   while (std::chrono::steady_clock::now() < deadline) {
     notepad = ::FindWindowW(L"Notepad", nullptr);
     if (notepad) {
-      if (Ping(notepad) == protocol::kSvcHookInPlace) {
+      if (dl::test::AnswersAsExtended(notepad)) {
         extended = true;
         break;
       }

@@ -16,6 +16,7 @@
 #include "protocol/service_codes.h"
 #include "library/extender/window_extender.h"
 #include "platform/registered_messages.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -55,12 +56,6 @@ void RegisterClasses() {
 HWND CreateHidden(const wchar_t* cls, const std::wstring& caption) {
   return ::CreateWindowExW(0, cls, caption.c_str(), WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr, nullptr,
                            ::GetModuleHandleW(nullptr), nullptr);
-}
-
-bool Extended(HWND wnd) {
-  DWORD_PTR answer = 0;
-  return ::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0, SMTO_BLOCK, 1000, &answer) &&
-         static_cast<LRESULT>(answer) == protocol::kSvcHookInPlace;
 }
 
 // The stand-in writes its log line by line; it is read while being written.
@@ -117,7 +112,7 @@ TEST(RegistrationLatency, ShownRuledWindowIsExtendedAndNoticedSoonAfter) {
   while (!ready && Clock::now() < deadline) {
     ::PostMessageW(warm, WM_NULL, 0, 0);
     Pump();
-    if (Extended(warm) && NoticeTick(ReadShared(log), "Latency warm-up")) {
+    if (dl::test::AnswersAsExtended(warm, 1000, SMTO_BLOCK) && NoticeTick(ReadShared(log), "Latency warm-up")) {
       ready = true;
       break;
     }
@@ -147,7 +142,7 @@ TEST(RegistrationLatency, ShownRuledWindowIsExtendedAndNoticedSoonAfter) {
     const auto roundDeadline = Clock::now() + std::chrono::seconds(5);
     while ((!extendedAt || !noticeTick) && Clock::now() < roundDeadline) {
       Pump();
-      if (!extendedAt && Extended(ruled))
+      if (!extendedAt && dl::test::AnswersAsExtended(ruled, 1000, SMTO_BLOCK))
         extendedAt = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
       if (!noticeTick) noticeTick = NoticeTick(ReadShared(log), caption);
       if (!extendedAt || !noticeTick) ::Sleep(0);

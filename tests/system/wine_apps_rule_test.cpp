@@ -14,6 +14,7 @@
 #include "library/rules/window_marks.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
+#include "tests/support/extender_ping.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/bin_dir.h"
 #include "tools/devcenter/child_process.h"
@@ -188,11 +189,9 @@ TEST(WineAppsRules, ExcludedProgramIsReportedAndMarkedButNeverExtended) {
   const auto watch = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (int step = 0; std::chrono::steady_clock::now() < watch; ++step) {
     ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_FRAMECHANGED);
-    DWORD_PTR answer = 0;
-    if (::SendMessageTimeoutW(wnd, platform::ServiceMessage(), protocol::kSvcQueryHookInPlace, 0,
-                              SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000, &answer)) {
+    if (const std::optional<LRESULT> answer = dl::test::PingExtender(wnd)) {
       ++asked;
-      if (answer == protocol::kSvcHookInPlace) ++answered;
+      if (*answer == static_cast<LRESULT>(protocol::kSvcHookInPlace)) ++answered;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
