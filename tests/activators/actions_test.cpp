@@ -284,8 +284,16 @@ TEST_F(ActionTest, ThePopupOpenerShowsTheMenuAndTheChosenItemRunsAsACommand) {
   SetExtendedUIMenuOpener(&OpenExtendedUIPopup);
   TestCycleAction::menuText = L"\\item={\\name=B\\Caption=&Beta}\\item={\\name=G\\Caption=&Gamma}";
   auto menuAgent = Agent(L"Menu");
+  ::SetForegroundWindow(wnd);  // the menu takes the keyboard from the foreground window
   {
-    menus::test::WhenMenuOpens watcher([](HWND, void*) { menus::test::PressKey('G'); }, nullptr);
+    menus::test::WhenMenuOpens watcher(
+        [](HWND menuWindow, void*) {
+          menus::test::PressKey('G');
+          // A menu the key did not close is escaped, so that a failure ends instead of waiting.
+          for (int i = 0; i < 30 && ::IsWindowVisible(menuWindow); ++i) ::Sleep(100);
+          if (::IsWindowVisible(menuWindow)) menus::test::PressKey(VK_ESCAPE);
+        },
+        nullptr);
     menuAgent->Execute();
     EXPECT_TRUE(dl::test::PumpUntil([] { return !TestCycleAction::menuCommands.empty(); }));
     EXPECT_TRUE(watcher.Opened()) << "no popup menu opened";
