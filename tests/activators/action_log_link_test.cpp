@@ -9,6 +9,7 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "protocol/message_names.h"
+#include "tests/support/plain_thread.h"
 #include "tests/activators/activators_fixture.h"
 #include "tests/support/pump.h"
 #include "tools/devcenter/messenger_server_thread.h"
@@ -20,27 +21,6 @@ namespace {
 
 using devcenter::MessengerServer;
 using devcenter::MessengerServerThread;
-
-DWORD StartThread(DWORD (*fn)(void*) noexcept, void* argument) {
-  struct Start {
-    DWORD (*fn)(void*) noexcept;
-    void* argument;
-  };
-  auto* start = new Start{fn, argument};
-  HANDLE thread = ::CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        std::unique_ptr<Start> s(static_cast<Start*>(p));
-        return s->fn(s->argument);
-      },
-      start, 0, nullptr);
-  if (!thread) {
-    delete start;
-    return FALSE;
-  }
-  ::CloseHandle(thread);
-  return TRUE;
-}
 
 class ActionLogLink : public ActivatorsFixture {
  protected:
@@ -57,7 +37,7 @@ class ActionLogLink : public ActivatorsFixture {
     link::MessengerEnvironment menv;
     menv.handshakeMessage = ::RegisterWindowMessageW(protocol::kHandshakeMessageName);
     menv.busyCount = [this] { return busy_.load(); };
-    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return StartThread(fn, arg) != FALSE; };
+    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return dl::test::StartPlainThread(fn, arg); };
     menv.resumeWanted = &resumeWanted_;
     client_ = link::TMessengerClient::Create(std::move(menv));
     client_->RegisterServerMessageDispatcher(app_.Get());

@@ -18,6 +18,7 @@
 #include "protocol/frame_codec.h"
 #include "protocol/message_names.h"
 #include "protocol/messenger_names.h"
+#include "tests/support/plain_thread.h"
 #include "tests/support/pump.h"
 #include "tools/devcenter/messenger_server_thread.h"
 
@@ -117,27 +118,6 @@ class RecordingSender final : public model::TInterfacedObject, public virtual IM
   std::vector<Call> processed, failed;
 };
 
-DWORD WatchdogThread(DWORD (*fn)(void*) noexcept, void* argument) {
-  struct Start {
-    DWORD (*fn)(void*) noexcept;
-    void* argument;
-  };
-  auto* start = new Start{fn, argument};
-  HANDLE thread = ::CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        std::unique_ptr<Start> s(static_cast<Start*>(p));
-        return s->fn(s->argument);
-      },
-      start, 0, nullptr);
-  if (!thread) {
-    delete start;
-    return FALSE;
-  }
-  ::CloseHandle(thread);
-  return TRUE;
-}
-
 class MessengerLink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,7 +153,7 @@ class MessengerLink : public ::testing::Test {
     MessengerEnvironment menv;
     menv.handshakeMessage = handshake_;
     menv.busyCount = [this] { return busy_.load(); };
-    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return WatchdogThread(fn, arg) != FALSE; };
+    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return dl::test::StartPlainThread(fn, arg); };
     menv.resumeWanted = &resumeWanted_;
     menv.serverCheckPeriodMs = serverCheckMs;
     client_ = TMessengerClient::Create(std::move(menv));
