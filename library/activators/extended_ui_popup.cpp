@@ -4,6 +4,7 @@
 
 #include "library/activators/menu_description_builder.h"
 #include "library/menus/menu.h"
+#include "platform/callback_guard.h"
 
 namespace dl::activators {
 namespace {
@@ -14,11 +15,7 @@ class PopupExtendedUIMenu final : public ExtendedUIMenu {
  public:
   explicit PopupExtendedUIMenu(std::unique_ptr<menus::TPopupMenu> menu) : menu_(std::move(menu)) {}
   [[nodiscard]] HMENU Handle() const noexcept override {
-    try {
-      return menu_->Handle();
-    } catch (...) {
-      return nullptr;
-    }
+    return platform::GuardCallback("PopupExtendedUIMenu::Handle", HMENU{nullptr}, [this] { return menu_->Handle(); });
   }
   bool ClickCommand(UINT commandId) override { return menu_->DispatchCommand(static_cast<std::uint16_t>(commandId)); }
   [[nodiscard]] menus::TPopupMenu& Menu() noexcept { return *menu_; }
