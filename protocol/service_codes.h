@@ -12,6 +12,7 @@ enum ServiceCode : std::uintptr_t {
   kSvcUnregisterWindow = 3,         // lParam: the kind of unregistration
   kSvcCaptionChanged = 6,           // re-examine the window's caption
   kSvcQueryHookInPlace = 10,        // an extender with its window procedure in place answers kSvcHookInPlace
+  kSvcHotKey = 15,                  // to the foreground window: lParam is the atom of the hot key pressed
   kSvcNoninvasiveAfter = 19,        // lParam: record saved by the get-message hook for AfterMessage
   kSvcNotifyObservers = 23,         // posted by an action to its window: lParam is the action whose observers are told
   kSvcConsiderLater = 24,           // deferred window consideration from the window procedure hook

@@ -1,5 +1,6 @@
 #include "library/activators/activator_classes.h"
 
+#include "library/activators/hot_keys_trigger.h"
 #include "library/activators/message_activators.h"
 #include "library/activators/operations.h"
 #include "library/model/class_registry.h"
@@ -22,6 +23,8 @@ void RegisterActivatorClasses() noexcept {
   RegisterUnlessTaken<TOperation>(kOperationClassName);
   RegisterUnlessTaken<TMessageAgent>(kMessageAgentClassName);
   RegisterUnlessTaken<TWMCreateMessageTrigger>(kWMCreateMessageTriggerClassName);
+  RegisterUnlessTaken<THotKeysAgent>(kHotKeysAgentClassName);
+  RegisterUnlessTaken<THotKeysTrigger>(kHotKeysTriggerClassName);
 }
 
 }  // namespace dl::activators

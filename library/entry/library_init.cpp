@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "library/runtime/library_services.h"
+#include "library/activators/hot_key_recogniser.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/runtime/process_local_storage.h"
@@ -90,6 +91,7 @@ void OnProcessAttach(HINSTANCE instance) noexcept {
       [](LPARAM trampoline) noexcept { subclassing::FreeParkedTrampoline(reinterpret_cast<void*>(trampoline)); },
       std::memory_order_release);
   runtime::Services().hookStubsEnabled.store(&HookStubsEnabled, std::memory_order_release);
+  runtime::Services().recogniseHotKeyInput.store(&activators::RecogniseHotKeyInput, std::memory_order_release);
   // Process classification, once per load. The class atoms are registered when a window is
   // first tested: most processes retrieve their first message long after this.
   (void)windows::CurrentProcessFlags();

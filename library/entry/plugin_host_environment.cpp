@@ -58,7 +58,7 @@ void RegisterLibraryClasses() noexcept {
   activators::SetExtendedUIMenuOpener(&activators::OpenExtendedUIPopup);
   // Each further type name is registered here as its class is added to the library:
   // MOVETOVIRTUALDESKTOPACTION, CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT,
-  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
+  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER.
 }
 
 runtime::IEmbeddedApplication* CreateProcessApplication() noexcept {

@@ -28,6 +28,7 @@
 #include "tools/devcenter/module_probe.h"
 #include "tools/devcenter/monitor_block_publisher.h"
 #include "tools/devcenter/options.h"
+#include "tools/devcenter/raw_input_window.h"
 #include "tools/devcenter/ready_window.h"
 #include "tools/devcenter/recorder.h"
 #include "tools/devcenter/rule_block_publisher.h"
@@ -140,6 +141,19 @@ void RecordLinkSummary(MessengerServerThread& link, Recorder& rec) {
   });
 }
 
+// The raw-input window, on this thread, which the session pumps; nothing when it cannot be
+// made (reported).
+void StartRawInputWindow(Recorder& rec, std::optional<RawInputWindow>& window) {
+  try {
+    window.emplace();
+    rec.Emit("raw_input_window", {{"window", reinterpret_cast<UINT_PTR>(window->Handle())},
+                                  {"registered", window->Registered()}});
+  } catch (const std::exception& e) {
+    window.reset();
+    rec.Emit("raw_input_window", {{"error", e.what()}});
+  }
+}
+
 int RunSession(const Options& o, Recorder& rec) {
   MainEvents events;
   events.Reset();
@@ -154,6 +168,8 @@ int RunSession(const Options& o, Recorder& rec) {
   std::optional<MonitorWatcher> monitors;
   if (monitorBlock) monitors.emplace(*monitorBlock);
   ReadyWindow window;
+  std::optional<RawInputWindow> rawInput;
+  StartRawInputWindow(rec, rawInput);
   StopSignal stop;
   // The link's server side, answering clients on its own thread from before the host starts.
   MessengerServerThread link([&rec](const std::string& event, nlohmann::json fields) { rec.Emit(event, std::move(fields)); });
@@ -235,6 +251,7 @@ int RunSession(const Options& o, Recorder& rec) {
     rec.Emit("app_closed", {{"pid", app.Id()}});
   }
   link.Call([](MessengerServer& server) { server.SetStopHandler(nullptr); });
+  if (rawInput) rec.Emit("raw_input", {{"key_events", rawInput->KeyEvents()}});
   RecordLinkSummary(link, rec);
   if (o.showEventLog)
     for (const std::string& line : LinesSince(eventLog, eventLogStart)) rec.Emit("event_log", {{"line", line}});
