@@ -23,7 +23,7 @@ namespace dl::activators::test {
 namespace {
 
 using dl::test::PumpUntil;
-Runs& runs = TestCycleAction::runs;
+std::vector<ActionRun>& runs = TestCycleAction::runs;
 
 constexpr TKeyInfo kCtrlAltD{68, TKeyInfo::Bit(TShiftKey::skCtrl) | TKeyInfo::Bit(TShiftKey::skAlt)};
 
@@ -110,6 +110,8 @@ TEST_F(HotKeysTest, ANotificationRunsOnlyTheAgentsOfItsAtomAndTheApplicationNeve
     for (UINT m : log.messages) n += m == service;
     return n;
   };
+  // The extender's own attach-complete message reaches the application; ours must not.
+  PumpUntil([] { return false; }, 100ms);
   const int before = seen();
 
   Notify(wnd, FindOurAtom(kCtrlAltD));

@@ -45,7 +45,8 @@ TEST(TextToKeyInfo, ReadsModifiersInAnyOrderAndCaseThenADecimalKey) {
       {L"68", 0x00000044},
       {L"Shift+68", 0x00040044},
       {L"Win+Ctrl+Shift+Alt+65535", 0x000FFFFF},
-      {L"68+Ctrl+", 0x00020044},            // a modifier counts wherever it stands
+      {L"Alt+6Ctrl+8", 0x000A0044},         // a modifier counts wherever it stands
+      {L"68+Ctrl+", kKeyInfoErrorValue},    // "68+" is no number
       {L"Ctrl+Ctrl+68", kKeyInfoErrorValue},  // each name once: "CTRL+68" is no number
       {L"Ctrl+65604", 0x00020044},           // the low 16 bits of the number
       {L"Ctrl+-1", 0x0002FFFF},
@@ -113,13 +114,15 @@ TEST(HotKeyModifierState, ModifiersFollowPressAndReleaseAndOnlyAPressIsLookedUp)
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const std::optional<TKeyInfo> key = state.OnRawKey(steps[i].vk, steps[i].flags);
     ASSERT_EQ(key.has_value(), steps[i].lookUp.has_value()) << "step " << i;
-    if (key) EXPECT_EQ(key->Value(), *steps[i].lookUp) << "step " << i;
+    if (key) {
+      EXPECT_EQ(key->Value(), *steps[i].lookUp) << "step " << i;
+    }
   }
   // Both Windows keys share the bit: releasing the right one released it for the left one too,
   // as the raw keys give no way to tell them apart once either is up.
   EXPECT_EQ(state.OnRawKey(112, 0)->Value(), 0x000A0070u);
-  state.OnRawKey(17, kUp);
-  state.OnRawKey(18, kUp | 0x0002);  // the E0 flag beside the release (right Alt)
+  (void)state.OnRawKey(17, kUp);
+  (void)state.OnRawKey(18, kUp | 0x0002);  // the E0 flag beside the release (right Alt)
   EXPECT_EQ(state.Held(), 0);
   EXPECT_EQ(state.OnRawKey(112, 0)->Value(), 0x00000070u);
 }
