@@ -57,9 +57,8 @@ inline constexpr unsigned kCopyDataTimeoutMs = 1000;
 inline constexpr unsigned kSendAttempts = 1000;
 inline constexpr unsigned kSendRetryPauseMs = 50;
 
-// Requests other parts of the library send.
-inline constexpr char kVirtualDesktopsReceiver[] = "VirtualDesktops";
+// Requests other parts of the library send to "VirtualDesktops" (virtual_desktops.h, which
+// also has the move request).
 inline constexpr std::uint32_t kWindowActivatedCommand = 20;
-inline constexpr std::uint32_t kMoveWindowCommand = 29;
 
 }  // namespace dl::protocol

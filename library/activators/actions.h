@@ -94,10 +94,11 @@ class TAction : public model::ObjectClass<TAction, model::TAbstractItem, L"TActi
   void SetLoggingPolicy(TLoggingPolicy policy) noexcept { loggingPolicy_ = policy; }
   // Tells the observers now.
   void NotifyObservers();
+  // The run's success line in the event log (nothing while the log is off).
+  void WriteSuccessLine(const std::wstring& operationName, IAgent* context) noexcept;
 
  private:
   [[nodiscard]] ActionLogFields LogFields(const std::wstring& operationName, IAgent* context);
-  void WriteSuccessLine(const std::wstring& operationName, IAgent* context) noexcept;
   void WriteFailureLine(const std::wstring& operationName, IAgent* context, std::wstring_view message) noexcept;
 
   model::TTwoArrayOfString localizedParams_;

@@ -107,6 +107,16 @@ void SendToMainProgram(std::wstring_view receiver, int commandCode, const std::s
   }
 }
 
+bool TrySendToMainProgram(std::wstring_view receiver, int commandCode, const std::string& data) noexcept {
+  try {
+    link::TMessengerClient* client = g_slot.Client();
+    return client && client->SendMessage(receiver, commandCode, data, 0, nullptr, 0);
+  } catch (...) {
+    platform::RecordCallbackFailure("messenger_binding: TrySendToMainProgram");
+    return false;
+  }
+}
+
 void SendDiagnosticRequest(int commandCode, unsigned entryState) noexcept {
   try {
     if (link::TMessengerClient* client = g_slot.Client())

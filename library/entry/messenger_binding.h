@@ -12,6 +12,8 @@ void CreateProcessMessenger(ApplicationEnvironment& environment) noexcept;
 // A request to server instance 0 through the process's client (no tag, no sender);
 // nothing happens while the process has no client.
 void SendToMainProgram(std::wstring_view receiver, int commandCode, const std::string& data) noexcept;
+// The same, answering whether the client took the request (false while it is not connected).
+[[nodiscard]] bool TrySendToMainProgram(std::wstring_view receiver, int commandCode, const std::string& data) noexcept;
 
 // The messenger client's part of the diagnostics answer (EntryStateBits).
 [[nodiscard]] unsigned MessengerStateBits() noexcept;

@@ -1,5 +1,6 @@
 #include "library/entry/plugin_builtin.h"
 
+#include "library/activators/virtual_desktops_plugin.h"
 #include "library/entry/dispatcher_environment.h"
 #include "library/rules/rule_dispatcher.h"
 
@@ -8,7 +9,7 @@ namespace dl::entry {
 model::RefPtr<runtime::IPlugin> CreateRuleDispatcherPlugin() { return rules::CreateRuleDispatcher(ProcessDispatcherEnvironment()); }
 
 model::RefPtr<runtime::IPlugin> CreateVirtualDesktopsPlugin() {
-  return model::RefPtr<runtime::IPlugin>(new runtime::TAbstractPlugin(runtime::kVirtualDesktopsPluginName));
+  return model::RefPtr<runtime::IPlugin>(new activators::TVirtualDesktopsPlugin());
 }
 
 }  // namespace dl::entry

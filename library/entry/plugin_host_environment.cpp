@@ -4,6 +4,8 @@
 
 #include "library/activators/activator_classes.h"
 #include "library/activators/extended_ui_popup.h"
+#include "library/activators/main_program_requests.h"
+#include "library/activators/move_to_desktop_classes.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/entry/plugin_builtin.h"
@@ -56,9 +58,12 @@ void RegisterLibraryClasses() noexcept {
   activators::RegisterActivatorClasses();
   // Actions' caption-button menus open as popup menus of the extender's service window.
   activators::SetExtendedUIMenuOpener(&activators::OpenExtendedUIPopup);
+  activators::RegisterMoveToDesktopClasses();
+  // Actions' requests go through the process's messenger client.
+  activators::SetMainProgramRequestSender(&TrySendToMainProgram);
   // Each further type name is registered here as its class is added to the library:
-  // MOVETOVIRTUALDESKTOPACTION, CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT,
-  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER.
+  // CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT, CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT,
+  // WINDOWMENUTRIGGER.
 }
 
 runtime::IEmbeddedApplication* CreateProcessApplication() noexcept {

@@ -9,6 +9,8 @@ protocol::Bytes EncodeControlFrame(const ControlFrame& frame) {
     writer.Integer(frame.receiverWindow).Bytes8(frame.receiver).Integer(frame.commandCode).Bytes8(frame.data);
   else if (frame.op == ControlFrame::kHandshake)
     writer.Integer(frame.handshakeCommand).Integer(frame.instance);
+  else if (frame.op == ControlFrame::kSwitchDesktop)
+    writer.Integer(frame.desktop);
   return writer.Take();
 }
 
@@ -38,6 +40,12 @@ std::optional<ControlFrame> DecodeControlFrame(protocol::BytesView bytes) {
     if (!command || !instance) return std::nullopt;
     frame.handshakeCommand = *command;
     frame.instance = *instance;
+    return frame;
+  }
+  if (frame.op == ControlFrame::kSwitchDesktop) {
+    auto desktop = reader.Integer();
+    if (!desktop) return std::nullopt;
+    frame.desktop = *desktop;
     return frame;
   }
   if (frame.op == ControlFrame::kStop) return frame;

@@ -1,6 +1,6 @@
 #pragma once
 // What a script asks of a running stand-in: a command to send to the registered clients, a
-// handshake command, or to stop. It travels as WM_COPYDATA of its own kind to the stand-in's server
+// handshake command, a switch of the current virtual desktop, or to stop. It travels as WM_COPYDATA of its own kind to the stand-in's server
 // window 0, in the link's field encoding, and is decoded within its bytes like every frame.
 // Platform-free, so that it is fuzzed natively.
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace dl::devcenter {
 inline constexpr std::uint32_t kControlFrameKind = 0x444C4301;
 
 struct ControlFrame {
-  enum Op : std::uint32_t { kCommand = 1, kHandshake = 2, kStop = 3 };
+  enum Op : std::uint32_t { kCommand = 1, kHandshake = 2, kStop = 3, kSwitchDesktop = 4 };
   std::uint32_t op = kCommand;
   std::uint32_t processId = 0;       // 0: every registered client
   // kCommand
@@ -26,6 +26,8 @@ struct ControlFrame {
   // kHandshake
   std::uint32_t handshakeCommand = 0;
   std::uint32_t instance = 0;
+  // kSwitchDesktop
+  std::uint32_t desktop = 0;
 };
 
 [[nodiscard]] protocol::Bytes EncodeControlFrame(const ControlFrame& frame);

@@ -174,6 +174,13 @@ int RunSession(const Options& o, Recorder& rec) {
   // The link's server side, answering clients on its own thread from before the host starts.
   MessengerServerThread link([&rec](const std::string& event, nlohmann::json fields) { rec.Emit(event, std::move(fields)); });
   link.Call([&stop](MessengerServer& server) { server.SetStopHandler([&stop] { stop.Raise("stop_command"); }); });
+  // The desktops of the rules file, pushed to each client as it registers.
+  const auto publishDesktops = [&] {
+    if (!rules || !rules->LastPublished()) return;
+    const RulesFile& file = *rules->LastPublished();
+    link.Call([&](MessengerServer& server) { server.SetDesktops(file.desktops, file.currentDesktop); });
+  };
+  publishDesktops();
   const std::wstring hostPath = o.hostPath.empty() ? platform::ExecutableFolder() + protocol::kHostFileName : o.hostPath;
   const std::wstring eventLog = platform::EventLogPath(platform::LookUpConfigFolder());
   const unsigned long long eventLogStart = FileSize(eventLog);
@@ -219,8 +226,10 @@ int RunSession(const Options& o, Recorder& rec) {
     // A new rule block goes to every client as command 2; new monitors as a rebuild of
     // their multi-monitor centers.
     const auto tick = [&] {
-      if (rules && rules->CheckForChange())
+      if (rules && rules->CheckForChange()) {
         Broadcast(link, rec, "rules_changed", protocol::kRuleDispatcherReceiver, protocol::kPluginRulesChanged);
+        publishDesktops();
+      }
       if (monitors && monitors->CheckForChange()) {
         rec.Emit("monitors_published", {{"devices", DescribeDevices(monitorBlock->Published())}});
         Broadcast(link, rec, "monitors_changed", "", protocol::kCommandMonitorsRebuild);

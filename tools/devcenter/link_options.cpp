@@ -30,6 +30,7 @@ const char* LinkUsageText() noexcept {
   return "  devcenter serve [--hold-ms N] [--log FILE] [--no-replies]\n"
          "  devcenter send [--pid P] [--receiver TEXT] [--receiver-window H] --code N\n"
          "                 [--int N | --text TEXT | --hex HEX] [--timeout-ms N]\n"
+         "  devcenter send --switch-desktop ID [--timeout-ms N]\n"
          "  devcenter handshake [--pid P] --command N [--instance I] [--timeout-ms N]\n"
          "  devcenter stop [--timeout-ms N]\n";
 }
@@ -67,6 +68,10 @@ LinkOptions ParseLinkOptions(const std::vector<std::wstring>& args) {
       o.control.receiver = platform::WideToAnsi(value);
     } else if (send && name == L"--receiver-window") {
       o.control.receiverWindow = ParseNumberOption(name, value);
+    } else if (send && name == L"--switch-desktop") {
+      // The stand-in switches its current virtual desktop; no client command goes out.
+      o.control.op = ControlFrame::kSwitchDesktop;
+      o.control.desktop = ParseNumberOption(name, value);
     } else if (send && name == L"--code") {
       o.control.commandCode = ParseNumberOption(name, value);
       haveCode = true;
@@ -89,7 +94,10 @@ LinkOptions ParseLinkOptions(const std::vector<std::wstring>& args) {
       throw std::invalid_argument("unknown option " + Narrow(name));
     }
   }
-  if (o.mode == LinkMode::kSend && !haveCode) throw std::invalid_argument("send needs --code");
+  const bool switching = o.control.op == ControlFrame::kSwitchDesktop;
+  if (switching && (haveCode || haveData || !o.control.receiver.empty() || o.control.receiverWindow || o.control.processId))
+    throw std::invalid_argument("--switch-desktop takes no command, receiver or process");
+  if (o.mode == LinkMode::kSend && !haveCode && !switching) throw std::invalid_argument("send needs --code");
   if (o.mode == LinkMode::kHandshake && !haveCode) throw std::invalid_argument("handshake needs --command");
   return o;
 }

@@ -2,6 +2,7 @@
 // Command line of the stand-in's link modes:
 //   devcenter serve [--hold-ms N] [--log FILE] [--no-replies]
 //   devcenter send [--pid P] [--receiver TEXT] [--receiver-window H] --code N [--int N | --text T | --hex HEX]
+//   devcenter send --switch-desktop ID
 //   devcenter handshake [--pid P] --command N [--instance I]
 //   devcenter stop
 #include <cstdint>

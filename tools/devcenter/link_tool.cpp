@@ -55,7 +55,10 @@ int SendControl(const LinkOptions& o) {
   DWORD_PTR reached = 0;
   const bool ok = platform::SendCopyData(server, nullptr, kControlFrameKind, EncodeControlFrame(o.control),
                                          SMTO_BLOCK | SMTO_ABORTIFHUNG, o.timeoutMs, &reached);
-  if (o.mode == LinkMode::kStop) {
+  if (o.control.op == ControlFrame::kSwitchDesktop) {
+    // The stand-in answers 1 when the desktop is one of its own.
+    rec.Emit("switch_sent", {{"ok", ok}, {"desktop", o.control.desktop}, {"accepted", ok && reached > 0}});
+  } else if (o.mode == LinkMode::kStop) {
     // The stand-in answers 1 when it is going to stop.
     rec.Emit("stop_sent", {{"ok", ok}, {"accepted", ok && reached > 0}});
   } else {

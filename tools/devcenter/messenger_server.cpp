@@ -9,6 +9,7 @@
 #include "protocol/message_names.h"
 #include "protocol/messenger_names.h"
 #include "protocol/registration_notice.h"
+#include "protocol/virtual_desktops.h"
 #include "tools/devcenter/control_frame.h"
 #include "tools/devcenter/recorder.h"
 
@@ -16,6 +17,7 @@ namespace dl::devcenter {
 namespace {
 
 constexpr UINT kSendRepliesMessage = WM_APP + 1;
+constexpr UINT kPushDesktopsMessage = WM_APP + 3;
 constexpr UINT kReplyTimeoutMs = 1000;
 constexpr int kServerWindows = 2;
 
@@ -158,6 +160,10 @@ LRESULT MessengerServer::OnServerMessage(int instance, HWND wnd, UINT msg, WPARA
     SendQueuedReplies();
     return 0;
   }
+  if (msg == kPushDesktopsMessage) {
+    SendQueuedDesktopPushes();
+    return 0;
+  }
   return ::DefWindowProcA(wnd, msg, wParam, lParam);
 }
 
@@ -178,10 +184,15 @@ LRESULT MessengerServer::OnHandshake(int instance, WPARAM wParam, LPARAM lParam)
                                     {"pid", processId},
                                     {"exe", WindowTitle(client)}});
     // The shell server announces itself too; posted, because the client is blocked in
-    // this very call until it returns.
-    if (instance == 0)
+    // this very call until it returns. The desktop list follows the same way.
+    if (instance == 0) {
       ::PostMessageW(client, handshake_, protocol::HandshakeWParam(protocol::kHandshakeAnnounce, 1),
                      reinterpret_cast<LPARAM>(ServerWindow(1)));
+      if (!desktops_.Desktops().empty()) {
+        desktopPushes_.push_back(client);
+        ::PostMessageW(ServerWindow(0), kPushDesktopsMessage, 0, 0);
+      }
+    }
     return static_cast<LRESULT>(protocol::kRegistrationAccepted);
   }
   if (command == protocol::kHandshakeWaitHandle) {
@@ -212,6 +223,12 @@ LRESULT MessengerServer::OnCopyData(int instance, WPARAM wParam, LPARAM lParam) 
       ++malformed_;
       listener_("malformed_frame", {{"instance", instance}, {"kind", view->kind}, {"size", view->bytes.size()}});
       return 0;
+    }
+    if (control->op == ControlFrame::kSwitchDesktop) {
+      nlohmann::json fields = desktops_.Switch(control->desktop);
+      const bool ok = fields.value("ok", false);
+      listener_("desktop_switch", std::move(fields));
+      return ok ? 1 : 0;
     }
     if (control->op == ControlFrame::kStop) {
       listener_("stop_requested", {{"accepted", static_cast<bool>(onStop_)}});
@@ -254,6 +271,7 @@ LRESULT MessengerServer::OnCopyData(int instance, WPARAM wParam, LPARAM lParam) 
                           {"rule", notice->RuleName},     {"rule_type", notice->RuleType}};
   }
   listener_("request", std::move(fields));
+  if (request->receiver == protocol::kVirtualDesktopsReceiver) OnVirtualDesktopsRequest(*request);
   if (sender && replyToSenders_) {
     // The client waits in its send until this returns: the reply goes out afterwards.
     replies_.push_back({sender, protocol::EncodeReply(request->messageId, request->commandData)});
@@ -269,6 +287,47 @@ void MessengerServer::SendQueuedReplies() {
     const bool ok = platform::SendCopyData(reply.client, ServerWindow(0), protocol::kFrameRequestOrReply, reply.frame,
                                            SMTO_BLOCK | SMTO_ABORTIFHUNG, kReplyTimeoutMs);
     if (!ok) listener_("reply_failed", {{"window", HandleValue(reply.client)}});
+  }
+}
+
+void MessengerServer::OnVirtualDesktopsRequest(const protocol::Request& request) {
+  if (static_cast<std::int32_t>(request.commandCode) != protocol::kRequestMoveToDesktop) return;
+  nlohmann::json fields = desktops_.Move(request.commandData);
+  fields["pid"] = request.processId;
+  listener_("desktop_move", std::move(fields));
+}
+
+void MessengerServer::SetDesktops(std::vector<DesktopSpec> desktops, std::optional<std::uint32_t> current) {
+  const bool changed = desktops_.SetDesktops(std::move(desktops), current);
+  nlohmann::json list = nlohmann::json::array();
+  for (const DesktopSpec& d : desktops_.Desktops()) list.push_back({{"id", d.id}, {"name", platform::WideToUtf8(d.name)}});
+  listener_("desktops", {{"desktops", list}, {"current_desktop", desktops_.Current()}, {"changed", changed}});
+  if (changed) (void)PushDesktops(0);
+}
+
+int MessengerServer::PushDesktops(DWORD processId) {
+  const std::string data = DesktopListData(desktops_.Desktops());
+  return SendCommand(processId, 0, protocol::kVirtualDesktopsPluginReceiver,
+                     static_cast<std::uint32_t>(protocol::kCommandDesktopList), data);
+}
+
+void MessengerServer::SendQueuedDesktopPushes() {
+  std::vector<HWND> clients;
+  clients.swap(desktopPushes_);
+  const std::string data = DesktopListData(desktops_.Desktops());
+  for (HWND client : clients) {
+    protocol::Command command{nextCommandId_++, 0, protocol::kVirtualDesktopsPluginReceiver,
+                              static_cast<std::uint32_t>(protocol::kCommandDesktopList), data};
+    const bool ok = platform::SendCopyData(client, ServerWindow(0), protocol::kFrameCommand,
+                                           protocol::EncodeCommand(command), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                           kReplyTimeoutMs);
+    listener_("command_sent", {{"window", HandleValue(client)},
+                               {"id", command.messageId},
+                               {"receiver", command.receiver},
+                               {"code", command.commandCode},
+                               {"data", DescribeData(data)},
+                               {"ok", ok},
+                               {"reason", "client_registered"}});
   }
 }
 

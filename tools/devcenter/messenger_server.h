@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/handles.h"
+#include "tools/devcenter/desktop_keeper.h"
 #include "protocol/frame_codec.h"
 
 namespace dl::devcenter {
@@ -69,6 +70,13 @@ class MessengerServer {
   // Clients whose windows are gone are forgotten.
   void ForgetDeadClients();
 
+  // The virtual desktops this server plays the main program for. Every client gets the list
+  // (command 28) when it registers, and all of them again when the list changes here.
+  void SetDesktops(std::vector<DesktopSpec> desktops, std::optional<std::uint32_t> current);
+  [[nodiscard]] const DesktopKeeper& Desktops() const noexcept { return desktops_; }
+  // Sends the desktop list to the clients of one process (0: all); answers how many took it.
+  int PushDesktops(DWORD processId);
+
  private:
   struct WindowSlot;
   static LRESULT CALLBACK ServerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
@@ -77,6 +85,8 @@ class MessengerServer {
   LRESULT OnHandshake(int instance, WPARAM wParam, LPARAM lParam);
   LRESULT OnCopyData(int instance, WPARAM wParam, LPARAM lParam);
   void SendQueuedReplies();
+  void SendQueuedDesktopPushes();
+  void OnVirtualDesktopsRequest(const protocol::Request& request);
   [[nodiscard]] std::vector<HWND> Targets(DWORD processId);
   [[nodiscard]] HWND CreateServerWindow(int instance);
 
@@ -92,6 +102,8 @@ class MessengerServer {
   std::vector<RegisteredClient> clients_;
   std::vector<ReceivedRequest> requests_;
   std::vector<QueuedReply> replies_;
+  std::vector<HWND> desktopPushes_;  // clients that registered and wait for the desktop list
+  DesktopKeeper desktops_;
   int registrations_ = 0;
   int malformed_ = 0;
   std::uint32_t nextCommandId_ = 1;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "library/model/hex.h"
 #include "platform/handles.h"
 #include "platform/text.h"
+#include "protocol/frame_codec.h"
 
 namespace dl::devcenter {
 namespace {
@@ -92,11 +94,18 @@ class Reader {
 
   RulesFile Read(const json& root) {
     Expect(root, root.is_object(), "the file must hold one JSON object");
-    Keys(root, {"regex_folder", "event_log", "dpi", "records"});
+    Keys(root, {"regex_folder", "event_log", "dpi", "records", "desktops", "current_desktop"});
     RulesFile out;
     if (root.contains("regex_folder")) out.regexFolder = platform::Utf8ToWide(String(root, "regex_folder"));
     if (root.contains("event_log")) out.eventLog = Bool(root, "event_log");
     if (root.contains("dpi")) out.dpi = Unsigned(root, "dpi");
+    if (root.contains("desktops")) out.desktops = Desktops(root);
+    if (root.contains("current_desktop")) {
+      out.currentDesktop = Unsigned(root, "current_desktop");
+      const bool known = std::any_of(out.desktops.begin(), out.desktops.end(),
+                                     [&](const DesktopSpec& d) { return d.id == *out.currentDesktop; });
+      if (!known) Fail(root, "\"current_desktop\" must be the id of one of the \"desktops\"", "current_desktop");
+    }
     const json& records = Member(root, "records");
     Expect(root, "records", records.is_array(), "\"records\" must be an array");
     for (const json& record : records) {
@@ -189,12 +198,50 @@ class Reader {
       } else if (pair[1].is_object() && pair[1].contains("text") && pair[1]["text"].is_string()) {
         const std::wstring hex = model::StringToHex(platform::Utf8ToWide(pair[1]["text"].get<std::string>()));
         value.assign(hex.begin(), hex.end());
+      } else if (pair[1].is_object() && pair[1].contains("localized")) {
+        value = Localized(object, key, pair[1]["localized"]);
       } else {
-        Fail(object, std::string("a value in \"") + key + "\" must be a string or {\"text\": \"...\"}", key);
+        Fail(object, std::string("a value in \"") + key + "\" must be a string, {\"text\": \"...\"} or {\"localized\": {...}}", key);
       }
       out += "\\" + platform::WideToAnsi(platform::Utf8ToWide(pair[0].get<std::string>())) + "=" + value;
     }
     return out;
+  }
+
+  // [{"id": 1, "name": "Work"}, ...]: ids above 0 and unique, names without ";" (the list's
+  // separator) and not empty.
+  std::vector<DesktopSpec> Desktops(const json& root) const {
+    const json& list = Member(root, "desktops");
+    Expect(root, "desktops", list.is_array(), "\"desktops\" must be an array");
+    std::vector<DesktopSpec> out;
+    for (const json& d : list) {
+      Expect(root, "desktops", d.is_object(), "each desktop must be an object");
+      Keys(d, {"id", "name"});
+      DesktopSpec spec;
+      spec.id = Unsigned(d, "id");
+      if (spec.id == 0 || spec.id > 0x7FFFFFFFu) Fail(d, "a desktop id is from 1 to 2147483647", "id");
+      for (const DesktopSpec& other : out)
+        if (other.id == spec.id) Fail(d, "desktop id " + std::to_string(spec.id) + " is given twice", "id");
+      spec.name = platform::Utf8ToWide(String(d, "name"));
+      if (spec.name.empty() || spec.name.find(L';') != std::wstring::npos)
+        Fail(d, "a desktop name is not empty and holds no \";\"", "name");
+      out.push_back(std::move(spec));
+    }
+    return out;
+  }
+
+  // {"localized": {"name": "text", ...}}: the packed name/value pairs of an action's localised
+  // texts, hex-encoded.
+  std::string Localized(const json& object, const char* key, const json& texts) const {
+    Expect(object, key, texts.is_object(), "\"localized\" must be an object of texts");
+    protocol::NameValueList pairs;
+    for (const auto& [name, text] : texts.items()) {
+      Expect(object, key, text.is_string(), "each localized text must be a string");
+      pairs.emplace_back(platform::WideToAnsi(platform::Utf8ToWide(name)),
+                         platform::WideToAnsi(platform::Utf8ToWide(text.get<std::string>())));
+    }
+    const std::wstring hex = model::AnsiToHex(protocol::PackNameValueList(pairs));
+    return std::string(hex.begin(), hex.end());
   }
 
   rb::GroupSpec Group(const json& g) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/rule_block_writer.h"
+#include "tools/devcenter/desktop_keeper.h"
 
 namespace dl::devcenter {
 
@@ -17,6 +18,10 @@ struct RulesFile {
   bool eventLog = false;
   std::uint32_t dpi = 96;
   std::vector<protocol::rule_block::TopLevelSpec> records;
+  // The virtual desktops the stand-in pushes to every client, and the one it starts on (the
+  // first when not given).
+  std::vector<DesktopSpec> desktops;
+  std::optional<std::uint32_t> currentDesktop;
 };
 
 // What is wrong, and where: "<file>:<line>: <what>".

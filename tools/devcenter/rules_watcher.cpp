@@ -18,10 +18,11 @@ RulesWatcher::Stamp RulesWatcher::Look() const {
 bool RulesWatcher::PublishNow() {
   seen_ = Look();
   try {
-    const RulesFile rules = LoadRulesFile(path_);
+    RulesFile rules = LoadRulesFile(path_);
     const std::uint32_t id = publisher_.Publish(rules);
     rec_.Emit("rules_published",
               {{"file", Utf8(path_)}, {"id", id}, {"size", publisher_.CurrentSize()}, {"records", rules.records.size()}});
+    last_ = std::move(rules);
     return true;
   } catch (const RulesFileError& e) {
     rec_.Emit("rules_error", {{"file", Utf8(path_)}, {"line", e.Line()}, {"error", e.What()},

@@ -4,6 +4,7 @@
 // what is wrong) and publishes nothing: the previous block stays.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/devcenter/recorder.h"
@@ -20,6 +21,8 @@ class RulesWatcher {
   // Publishes again when the file's time or size changed since the last look; true when a
   // new block went out.
   bool CheckForChange();
+  // What the last good reading of the file said (none before one succeeded).
+  [[nodiscard]] const std::optional<RulesFile>& LastPublished() const noexcept { return last_; }
 
  private:
   struct Stamp {
@@ -33,6 +36,7 @@ class RulesWatcher {
   RuleBlockPublisher& publisher_;
   Recorder& rec_;
   Stamp seen_;
+  std::optional<RulesFile> last_;
 };
 
 }  // namespace dl::devcenter
