@@ -20,6 +20,8 @@
 #include "protocol/virtual_desktops.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/extender_ping.h"
+#include "tests/support/logged_window.h"
+#include "tests/support/pump.h"
 #include "tools/devcenter/child_process.h"
 
 namespace dl::system_test {
@@ -275,6 +277,19 @@ TEST(HotKeys, TheForegroundWindowsCombinationMovesItAndOnlyIt) {
   EXPECT_EQ(Ask(recorder, WM_APP, 'N'), 1u) << "the application lost the hot key's own key";
   EXPECT_EQ(Ask(recorder, WM_APP + 1, platform::ServiceMessage(), protocol::kSvcHotKey), 0u)
       << "the hot-key notification reached the application";
+
+  // A window without a rule in front (this test's own, a process that runs no extender for
+  // it): the combination asks for nothing, and the window gets its keys.
+  dl::test::WindowLog plainLog;
+  const HWND plain = dl::test::CreateLoggedWindow(&plainLog);
+  ASSERT_TRUE(plain);
+  ::SetWindowPos(plain, HWND_TOP, 200, 500, 300, 150, SWP_SHOWWINDOW);
+  ASSERT_TRUE(PressIn(plain, "ctrl+alt+d"));
+  EXPECT_TRUE(dl::test::PumpUntil([&] { return plainLog.count(WM_KEYDOWN) + plainLog.count(WM_SYSKEYDOWN) >= 3; }))
+      << "the unruled window lost its keys";
+  dl::test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(MoveRequests(record).size(), 3u) << "a window without the combination was moved";
+  ::DestroyWindow(plain);
 
   // The atom lives exactly while some window advertises it, whichever process that is.
   ASSERT_TRUE(CloseAndWait(apps[2], recorder));
