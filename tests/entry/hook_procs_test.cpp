@@ -186,6 +186,75 @@ TEST_F(HookProcs, NegativeCodeIsPassedOnUntouched) {
   EXPECT_TRUE(dispatcher_.captions.empty());
 }
 
+// The raw-input step: WM_INPUT on the main program's "DIEmWin" window reaches the recogniser,
+// for input in the foreground and for an input sink's (the code while another program has the
+// foreground, the only time a hot key is meant for a window), and never anywhere else.
+std::vector<std::pair<HWND, HRAWINPUT>> g_recognised;
+bool g_consume = false;
+bool RecordingRecogniser(HWND wnd, HRAWINPUT input) {
+  g_recognised.emplace_back(wnd, input);
+  return g_consume;
+}
+
+LRESULT CALLBACK PlainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+TEST_F(HookProcs, RawInputOfTheDIEmWinWindowReachesTheRecogniserAndStaysWithTheApplication) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"DIEmWin";
+  ::RegisterClassW(&wc);
+  platform::UniqueWindow raw(::CreateWindowExW(0, L"DIEmWin", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                               wc.hInstance, nullptr));
+  ASSERT_TRUE(raw);
+  auto& slot = runtime::Services().recogniseHotKeyInput;
+  auto* real = slot.exchange(&RecordingRecogniser);
+  ASSERT_TRUE(real) << "the library's start fills the slot";
+  g_recognised.clear();
+  struct Case {
+    HWND wnd;
+    WPARAM wParam;
+    bool recognised;
+  };
+  const HRAWINPUT input = reinterpret_cast<HRAWINPUT>(static_cast<std::uintptr_t>(0x1234));
+  const Case cases[] = {
+      {raw.get(), RIM_INPUT, true},
+      {raw.get(), RIM_INPUTSINK, true},
+      {raw.get(), 0x100 | RIM_INPUTSINK, true},  // only the low byte is the code
+      {raw.get(), 2, false},
+      {window_.get(), RIM_INPUT, false},  // another class
+  };
+  for (const Case& c : cases) {
+    g_recognised.clear();
+    MSG msg{c.wnd, WM_INPUT, c.wParam, reinterpret_cast<LPARAM>(input)};
+    GetMessageProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+    EXPECT_EQ(g_recognised.size(), c.recognised ? 1u : 0u) << "wParam " << c.wParam;
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_INPUT)) << "the input was taken away";
+    if (c.recognised && !g_recognised.empty()) {
+      EXPECT_EQ(g_recognised[0].first, raw.get());
+      EXPECT_EQ(g_recognised[0].second, input);
+    }
+  }
+  // Looked at but not removed: nothing is recognised twice.
+  g_recognised.clear();
+  MSG peeked{raw.get(), WM_INPUT, RIM_INPUT, reinterpret_cast<LPARAM>(input)};
+  GetMessageProc(HC_ACTION, PM_NOREMOVE, reinterpret_cast<LPARAM>(&peeked));
+  EXPECT_TRUE(g_recognised.empty());
+  // A recogniser that consumed the input would make it a null message.
+  g_consume = true;
+  MSG consumed{raw.get(), WM_INPUT, RIM_INPUT, reinterpret_cast<LPARAM>(input)};
+  GetMessageProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&consumed));
+  EXPECT_EQ(consumed.message, static_cast<UINT>(WM_NULL));
+  g_consume = false;
+  // The library's own recogniser, with raw input that cannot be read, passes it on.
+  slot.store(real);
+  MSG unreadable{raw.get(), WM_INPUT, RIM_INPUTSINK, reinterpret_cast<LPARAM>(input)};
+  GetMessageProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&unreadable));
+  EXPECT_EQ(unreadable.message, static_cast<UINT>(WM_INPUT));
+}
+
 class NoninvasiveWindow : public HookProcs {
  protected:
   void SetUp() override {
