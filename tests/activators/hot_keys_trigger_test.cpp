@@ -14,6 +14,7 @@
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
 #include "tests/activators/activators_fixture.h"
+#include "tests/activators/hot_key_atoms.h"
 #include "tests/support/logged_window.h"
 #include "tests/support/pump.h"
 
@@ -50,14 +51,15 @@ class HotKeysTest : public ActivatorsFixture {
  protected:
   void SetUp() override {
     ActivatorsFixture::SetUp();
+    ASSERT_TRUE(HotKeyAtomsInTheSession().empty()) << "hot-key atoms were in the session before the test";
     ProcessHotKeyModifiers().Reset();
   }
   void TearDown() override {
     ActivatorsFixture::TearDown();
     // Nothing of ours may outlive a test in the session's atom table.
-    for (TKeyInfo key : checked) EXPECT_EQ(FindOurAtom(key), 0) << "left behind: " << std::string(KeyInfoToText(key).begin(), KeyInfoToText(key).end());
+    for (const std::wstring& name : HotKeyAtomsInTheSession())
+      ADD_FAILURE() << "left behind: " << std::string(name.begin(), name.end());
   }
-  std::vector<TKeyInfo> checked{kCtrlAltD};
 };
 
 TEST_F(HotKeysTest, TheAtomExistsExactlyWhileSomeAttachedWindowAdvertisesTheCombination) {
@@ -93,7 +95,6 @@ TEST_F(HotKeysTest, TheAtomExistsExactlyWhileSomeAttachedWindowAdvertisesTheComb
 
 TEST_F(HotKeysTest, ANotificationRunsOnlyTheAgentsOfItsAtomAndTheApplicationNeverSeesIt) {
   constexpr TKeyInfo kCtrlE{69, TKeyInfo::Bit(TShiftKey::skCtrl)};
-  checked.push_back(kCtrlE);
   dl::test::WindowLog log;
   HWND wnd = dl::test::CreateLoggedWindow(&log);
   windows.push_back(wnd);
@@ -204,7 +205,6 @@ TEST_F(HotKeysTest, AShowUiAgentAdvertisesOnlyWhenItsActionHasAMenu) {
 }
 
 TEST_F(HotKeysTest, KeyTextsThatAreNoKeyAreAdvertisedUnderTheErrorKeyOrNotAtAll) {
-  checked.push_back(kKeyInfoError);
   // 'Ctrl+' reads as the error value, advertised under key 65535, which no key produces.
   auto error = Extend(Rule(Agent(L"K", L"Ctrl+")));
   ASSERT_TRUE(error);
@@ -227,11 +227,11 @@ TEST_F(HotKeysTest, KeyTextsThatAreNoKeyAreAdvertisedUnderTheErrorKeyOrNotAtAll)
   }
   auto weird = Extend(Rule(Agent(L"K", L"Ctrl+" + std::to_wstring(0x7FFFFFFF)) + Agent(L"L", odd)));
   EXPECT_TRUE(weird);
-  checked.push_back(TKeyInfo{0xFFFF, TKeyInfo::Bit(TShiftKey::skCtrl)});
 }
 
 TEST_F(HotKeysTest, TwoHundredWindowsWithTwoHundredCombinationsLeaveNoAtomBehind) {
   std::vector<model::RefPtr<extender::TWindowExtender>> extenders;
+  std::vector<TKeyInfo> checked;
   for (int i = 0; i < 200; ++i) {
     const TKeyInfo key{static_cast<std::uint16_t>(0x1000 + i), TKeyInfo::Bit(TShiftKey::skShift)};
     checked.push_back(key);
@@ -240,7 +240,8 @@ TEST_F(HotKeysTest, TwoHundredWindowsWithTwoHundredCombinationsLeaveNoAtomBehind
   }
   int present = 0;
   for (TKeyInfo key : checked) present += FindOurAtom(key) != 0;
-  EXPECT_EQ(present, 200);  // Ctrl+Alt+D is not among them
+  EXPECT_EQ(present, 200);
+  EXPECT_EQ(HotKeyAtomsInTheSession().size(), 200u);
   // Windows destroyed without a detach: the extenders detach when their window goes.
   for (HWND w : windows) ::DestroyWindow(w);
   windows.clear();
@@ -253,8 +254,6 @@ TEST_F(HotKeysTest, TwoHundredWindowsWithTwoHundredCombinationsLeaveNoAtomBehind
 TEST_F(HotKeysTest, TheRecogniserNotifiesTheForegroundWindowForAdvertisedCombinationsOnly) {
   constexpr TKeyInfo kShiftD{68, TKeyInfo::Bit(TShiftKey::skShift)};
   constexpr TKeyInfo kD{68, 0};
-  checked.push_back(kShiftD);
-  checked.push_back(kD);
   HWND wnd = nullptr;
   auto ext = Extend(Rule(Agent(L"ShiftD", L"Shift+68") + Agent(L"D", L"68") + Agent(L"CtrlAltD", L"Ctrl+Alt+68")), &wnd);
   ASSERT_TRUE(ext);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/activators/key_info.h"
+#include "tests/activators/hot_key_atoms.h"
 #include "library/model/hex.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
@@ -58,18 +59,6 @@ constexpr TKeyInfo kCtrlAltD{68, kCtrlAlt};
 constexpr TKeyInfo kCtrlAltN{78, kCtrlAlt};
 
 ATOM FindOurAtom(TKeyInfo key) { return ::GlobalFindAtomW(activators::HotKeyAtomName(key).c_str()); }
-
-// Every string atom of the session whose name is one of our hot-key atoms.
-std::vector<std::wstring> OurAtomsInTheSession() {
-  std::vector<std::wstring> found;
-  const std::wstring prefix = activators::kHotKeyAtomPrefix;
-  for (unsigned atom = 0xC000; atom <= 0xFFFF; ++atom) {
-    wchar_t name[256] = {};
-    const UINT length = ::GlobalGetAtomNameW(static_cast<ATOM>(atom), name, 256);
-    if (length >= prefix.size() && std::wstring(name, prefix.size()) == prefix) found.emplace_back(name, length);
-  }
-  return found;
-}
 
 // Runs an xdotool command line on the X display of the test bed, as a user's hand would, and
 // answers once it has ended well. Wine starts a Unix program without a process handle to wait
@@ -213,7 +202,7 @@ bool EnsureDesktopsReached(const std::wstring& record, DWORD pid, const std::str
 bool HostReady(const std::wstring& record) { return !Events(record, "startup_event").empty(); }
 
 TEST(HotKeys, TheForegroundWindowsCombinationMovesItAndOnlyIt) {
-  ASSERT_TRUE(OurAtomsInTheSession().empty()) << "an earlier run left hot-key atoms in the session";
+  ASSERT_TRUE(activators::test::HotKeyAtomsInTheSession().empty()) << "an earlier run left hot-key atoms in the session";
   t::ExpectNoHostRunning();
   t::ConfigFolderOverride config;
   t::TempFolder folder{L"hot_keys"};
@@ -307,7 +296,7 @@ TEST(HotKeys, TheForegroundWindowsCombinationMovesItAndOnlyIt) {
   const std::vector<json> rawInput = Events(record, "raw_input");
   ASSERT_EQ(rawInput.size(), 1u);
   EXPECT_GE(rawInput[0].value("key_events", 0), 18) << "keys were taken from the stand-in's raw-input window";
-  EXPECT_TRUE(OurAtomsInTheSession().empty()) << "hot-key atoms were left in the session";
+  EXPECT_TRUE(activators::test::HotKeyAtomsInTheSession().empty()) << "hot-key atoms were left in the session";
 }
 
 }  // namespace
