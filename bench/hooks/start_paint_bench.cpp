@@ -10,15 +10,18 @@
 // Wine, and start_probe's "no window" and "window first" cases (the library loaded with
 // LoadLibraryW). After every library round no client window of the ended program may be left.
 // Fails when a child fails or a window of ours outlives its program.
-//   start_paint_bench --host <dll> <tag> [server|slow-server]   (the host-like child)
+//   start_paint_bench [--only <text> [rounds]]
+//   start_paint_bench --host <dll> <tag>, --main-program - <tag>   (the children it starts)
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/hooks/paint_probe_block.h"
@@ -53,10 +56,10 @@ std::wstring EventName(const std::wstring& tag, const wchar_t* what) {
   return L"Local\\dl_start_paint_" + tag + L"_" + what;
 }
 
-// ---- the host-like child ----------------------------------------------------------------
+// ---- the host-like child and the main program ---------------------------------------------
 
 UINT g_handshake = 0;
-bool g_slowServer = false;
+HANDLE g_slow = nullptr;  // set: the main program answers registrations slowly
 
 // The main program's messenger server, as far as a client's start needs it: it accepts every
 // registration, gives no wait handle (the client opens the process itself) and takes every frame.
@@ -64,7 +67,7 @@ LRESULT CALLBACK ServerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == g_handshake && g_handshake != 0) {
     const auto command = dl::protocol::HandshakeCommandOf(wParam);
     if (command == dl::protocol::kHandshakeRegister) {
-      if (g_slowServer) ::Sleep(kSlowServerAnswerMs);
+      if (g_slow && ::WaitForSingleObject(g_slow, 0) == WAIT_OBJECT_0) ::Sleep(kSlowServerAnswerMs);
       return static_cast<LRESULT>(dl::protocol::kRegistrationAccepted);
     }
     return 0;
@@ -73,7 +76,12 @@ LRESULT CALLBACK ServerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-DWORD WINAPI ServerThread(void* ready) {
+// A main program: its server window, until told to stop.
+int MainProgramChild(const std::wstring& tag) {
+  HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(tag, L"ready").c_str());
+  HANDLE stop = ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"stop").c_str());
+  g_slow = ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"slow").c_str());
+  if (!ready || !stop || !g_slow) return 2;
   g_handshake = dl::platform::RegisterMessageWithFallback(dl::protocol::kHandshakeMessage);
   WNDCLASSA wc{};
   wc.lpfnWndProc = &ServerProc;
@@ -82,56 +90,55 @@ DWORD WINAPI ServerThread(void* ready) {
   ::RegisterClassA(&wc);
   HWND wnd = ::CreateWindowExA(0, wc.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
                                nullptr);
-  ::SetEvent(static_cast<HANDLE>(ready));
-  if (!wnd) return 1;
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+  if (!wnd) return 3;
+  ::SetEvent(ready);
+  for (;;) {
+    if (::MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  }
   ::DestroyWindow(wnd);
   return 0;
 }
 
 using ExportFn = BOOL(WINAPI*)();
 
-// Loads the hook library and installs its global hooks as the host does (the library's own
-// export; the bare hook library's procedures directly), optionally with a main program's
-// server window, says it is ready and holds the hooks until told to stop.
-int HostChild(const wchar_t* dll, const std::wstring& tag, const wchar_t* server) {
-  HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(tag, L"ready").c_str());
-  HANDLE stop = ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"stop").c_str());
-  if (!ready || !stop) return 2;
-  HANDLE serverThread = nullptr;
-  DWORD serverThreadId = 0;
-  if (server) {
-    g_slowServer = std::wcscmp(server, L"slow-server") == 0;
-    HANDLE up = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    serverThread = ::CreateThread(nullptr, 0, &ServerThread, up, 0, &serverThreadId);
-    if (!serverThread || ::WaitForSingleObject(up, 10000) != WAIT_OBJECT_0) return 3;
-    ::CloseHandle(up);
-  }
+// Loads a hook library once and, on command, installs its global hooks as the host does (the
+// library's own export; the bare hook library's procedures directly) or removes them again.
+// It never pumps messages, like the host.
+int HostChild(const wchar_t* dll, const std::wstring& tag) {
+  HANDLE commands[3] = {::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"install").c_str()),
+                        ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"uninstall").c_str()),
+                        ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"stop").c_str())};
+  HANDLE done = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(tag, L"done").c_str());
+  if (!commands[0] || !commands[1] || !commands[2] || !done) return 2;
   HMODULE module = ::LoadLibraryW(dll);
   if (!module) return 4;
   auto install = reinterpret_cast<ExportFn>(reinterpret_cast<void*>(::GetProcAddress(module, "InstallMainHooks")));
   auto uninstall = reinterpret_cast<ExportFn>(reinterpret_cast<void*>(::GetProcAddress(module, "UninstallMainHooks")));
+  auto getMessage = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(module, "BareGetMessageProc")));
+  auto shell = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(module, "BareShellProc")));
+  if (!(install && uninstall) && !(getMessage && shell)) return 5;
   HHOOK bare[2] = {};
-  if (install) {
-    if (!install()) return 5;
-  } else {
-    auto getMessage = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(module, "BareGetMessageProc")));
-    auto shell = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(module, "BareShellProc")));
-    if (!getMessage || !shell) return 6;
-    bare[0] = ::SetWindowsHookExW(WH_GETMESSAGE, getMessage, module, 0);
-    bare[1] = ::SetWindowsHookExW(WH_SHELL, shell, module, 0);
-    if (!bare[0] || !bare[1]) return 7;
-  }
-  ::SetEvent(ready);
-  ::WaitForSingleObject(stop, INFINITE);
-  if (uninstall) uninstall();
-  for (HHOOK h : bare)
-    if (h) ::UnhookWindowsHookEx(h);
-  if (serverThread) {
-    ::PostThreadMessageW(serverThreadId, WM_QUIT, 0, 0);
-    ::WaitForSingleObject(serverThread, 10000);
-    ::CloseHandle(serverThread);
+  ::SetEvent(done);
+  for (;;) {
+    const DWORD command = ::WaitForMultipleObjects(3, commands, FALSE, INFINITE);
+    if (command == WAIT_OBJECT_0) {
+      if (install) {
+        if (!install()) return 6;
+      } else {
+        bare[0] = ::SetWindowsHookExW(WH_GETMESSAGE, getMessage, module, 0);
+        bare[1] = ::SetWindowsHookExW(WH_SHELL, shell, module, 0);
+        if (!bare[0] || !bare[1]) return 7;
+      }
+    } else if (command == WAIT_OBJECT_0 + 1) {
+      if (uninstall) uninstall();
+      for (HHOOK& h : bare)
+        if (h) ::UnhookWindowsHookEx(std::exchange(h, nullptr));
+    } else {
+      break;
+    }
+    ::SetEvent(done);
   }
   ::FreeLibrary(module);
   return 0;
@@ -141,9 +148,16 @@ int HostChild(const wchar_t* dll, const std::wstring& tag, const wchar_t* server
 
 struct ChildEnd {
   bool ok = false;
-  double launchedAt = 0, endedAt = 0;
+  double launchedAt = 0, endedAt = 0, cpuUs = 0;
   DWORD processId = 0;
 };
+
+double CpuMicroseconds(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  auto us = [](const FILETIME& t) { return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10.0; };
+  return us(kernel) + us(user);
+}
 
 ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   ChildEnd end;
@@ -157,6 +171,7 @@ ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   const bool ended = ::WaitForSingleObject(pi.hProcess, kChildTimeoutMs) == WAIT_OBJECT_0;
   end.endedAt = Now();
   end.processId = pi.dwProcessId;
+  end.cpuUs = CpuMicroseconds(pi.hProcess);
   DWORD code = 1;
   ::GetExitCodeProcess(pi.hProcess, &code);
   if (!ended) ::TerminateProcess(pi.hProcess, 1);
@@ -166,43 +181,62 @@ ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   return end;
 }
 
-// A host-like process holding global hooks for as long as it lives.
-class Host {
+// A child of this program in one of its roles, with named events to command it.
+class Helper {
  public:
-  Host(const std::wstring& dll, const wchar_t* server) {
+  // Events are auto-reset, except those named in `manual`, which stay set until reset.
+  Helper(const wchar_t* role, const std::wstring& argument, std::initializer_list<const wchar_t*> events,
+         std::initializer_list<const wchar_t*> manual = {}) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter_);
-    ready_ = ::CreateEventW(nullptr, TRUE, FALSE, EventName(tag, L"ready").c_str());
-    stop_ = ::CreateEventW(nullptr, TRUE, FALSE, EventName(tag, L"stop").c_str());
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --host \"" + dll + L"\" " + tag;
-    if (server) commandLine += std::wstring(L" ") + server;
+    tag_ = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter_);
+    for (const wchar_t* name : events) {
+      const bool manualReset = std::any_of(manual.begin(), manual.end(), [&](const wchar_t* m) { return std::wcscmp(m, name) == 0; });
+      events_.push_back({name, ::CreateEventW(nullptr, manualReset, FALSE, EventName(tag_, name).c_str())});
+    }
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + role + L" \"" + argument + L"\" " + tag_;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
     ::CloseHandle(pi.hThread);
     process_ = pi.hProcess;
-    HANDLE both[2] = {ready_, process_};
-    ok_ = ::WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
   }
-  ~Host() {
-    if (stop_) ::SetEvent(stop_);
+  ~Helper() {
+    Set(L"stop");
     if (process_) {
       if (::WaitForSingleObject(process_, 30000) != WAIT_OBJECT_0) ::TerminateProcess(process_, 1);
       ::CloseHandle(process_);
     }
-    if (ready_) ::CloseHandle(ready_);
-    if (stop_) ::CloseHandle(stop_);
+    for (auto& e : events_) ::CloseHandle(e.second);
   }
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-  [[nodiscard]] bool ok() const { return ok_; }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  HANDLE Event(const wchar_t* name) const {
+    for (auto& e : events_)
+      if (std::wcscmp(e.first, name) == 0) return e.second;
+    return nullptr;
+  }
+  void Set(const wchar_t* name) const {
+    if (HANDLE e = Event(name)) ::SetEvent(e);
+  }
+  // Waits for the event, or for the helper's end (a failure).
+  bool WaitFor(const wchar_t* name) const {
+    HANDLE both[2] = {Event(name), process_};
+    return process_ && both[0] && ::WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+  }
+  // Sets the command and waits for the helper's answer.
+  bool Command(const wchar_t* name) const {
+    Set(name);
+    return WaitFor(L"done");
+  }
 
  private:
   static inline int counter_ = 0;
-  HANDLE ready_ = nullptr, stop_ = nullptr, process_ = nullptr;
-  bool ok_ = false;
+  std::wstring tag_;
+  std::vector<std::pair<const wchar_t*, HANDLE>> events_;
+  HANDLE process_ = nullptr;
 };
 
 // Client windows of the library that belong to the given (ended) process.
@@ -218,63 +252,69 @@ int ClientWindowsOf(DWORD processId) {
 }
 
 struct Times {
-  std::vector<double> whole, start, paint, close, exit;
+  std::vector<double> whole, start, paint, close, exit, cpu;
 };
 
 enum class Probe { kPaint, kQuick, kStartProbe, kStartProbeWindow };
+enum Hooks { kNoHooks = -1, kBareHooks = 0, kLibraryHooks = 1 };
 
 struct Variant {
   const char* name;
-  std::wstring dll;        // global hooks of this library (empty: none)
-  const wchar_t* server;   // null, L"server" or L"slow-server"
+  int hooks;              // whose global hooks are installed while it runs
   Probe probe;
-  std::wstring loadDll;    // start_probe: the library it loads
-  int against;             // the variant this one is compared with (itself: a baseline)
-  bool library;            // the library is in the program: no client window may outlive it
+  bool slowMainProgram;   // the main program answers registrations slowly
+  const wchar_t* loadDll; // start_probe: the library it loads (0: bare, 1: library)
+  int against;            // the variant this one is compared with (itself: a baseline)
   Times times;
 };
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 4 && std::wcscmp(argv[1], L"--host") == 0) return HostChild(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
+  if (argc == 4 && std::wcscmp(argv[1], L"--host") == 0) return HostChild(argv[2], argv[3]);
+  if (argc == 4 && std::wcscmp(argv[1], L"--main-program") == 0) return MainProgramChild(argv[3]);
 
   const std::wstring bin = dl::test::BinDir();
   const std::wstring paintProbe = bin + L"\\paint_probe.exe", startProbe = bin + L"\\start_probe.exe";
-  const std::wstring bare = bin + L"\\bare_hook.dll", library = bin + L"\\dlmemb64.dll";
-  const std::wstring floor = bin + L"\\floor_hook.dll";
+  const std::wstring dlls[2] = {bin + L"\\bare_hook.dll", bin + L"\\dlmemb64.dll"};
 
-  std::vector<Variant> variants = {
-      {"no hooks", L"", nullptr, Probe::kPaint, L"", 0, false, {}},
-      {"bare hook library", bare, nullptr, Probe::kPaint, L"", 1, false, {}},
-      {"library", library, nullptr, Probe::kPaint, L"", 1, true, {}},
-      {"bare, main program present", bare, L"server", Probe::kPaint, L"", 3, false, {}},
-      {"library, main program present", library, L"server", Probe::kPaint, L"", 3, true, {}},
-      {"quick exit, bare", bare, nullptr, Probe::kQuick, L"", 5, false, {}},
-      {"quick exit, library", library, nullptr, Probe::kQuick, L"", 5, true, {}},
-      {"quick exit, bare, slow main prog.", bare, L"slow-server", Probe::kQuick, L"", 7, false, {}},
-      {"quick exit, library, slow main pr.", library, L"slow-server", Probe::kQuick, L"", 7, true, {}},
-      {"no window, bare (LoadLibraryW)", L"", nullptr, Probe::kStartProbe, bare, 9, false, {}},
-      {"no window, library (LoadLibraryW)", L"", nullptr, Probe::kStartProbe, library, 9, true, {}},
-      {"window first, bare (LoadLibraryW)", L"", nullptr, Probe::kStartProbeWindow, bare, 11, false, {}},
-      {"window first, library (LoadLibraryW)", L"", nullptr, Probe::kStartProbeWindow, library, 11, true, {}},
+  // Without a main program, then with one; each phase its own interleaved rounds.
+  std::vector<Variant> alone = {
+      {"no hooks", kNoHooks, Probe::kPaint, false, nullptr, 0, {}},
+      {"bare hook library", kBareHooks, Probe::kPaint, false, nullptr, 1, {}},
+      {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 1, {}},
+      {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 3, {}},
+      {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 3, {}},
+      {"no window, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"0", 5, {}},
+      {"no window, library (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"1", 5, {}},
+      {"window first, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"0", 7, {}},
+      {"window first, library (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"1", 7, {}},
+  };
+  std::vector<Variant> withMain = {
+      {"bare hook library", kBareHooks, Probe::kPaint, false, nullptr, 0, {}},
+      {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 0, {}},
+      {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 2, {}},
+      {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 2, {}},
+      {"quick exit, bare, slow answer", kBareHooks, Probe::kQuick, true, nullptr, 4, {}},
+      {"quick exit, library, slow answer", kLibraryHooks, Probe::kQuick, true, nullptr, 4, {}},
   };
 
   // --only <text> [rounds]: only the variants whose name holds the text (a run by hand, under a
-  // Wine trace); every line is printed raw then.
+  // Wine trace); every run is printed raw then.
   int rounds = kRounds;
   bool raw = std::getenv("DL_START_PAINT_RAW") != nullptr;
   if (argc >= 3 && std::wcscmp(argv[1], L"--only") == 0) {
-    std::vector<Variant> chosen;
-    for (Variant& v : variants) {
-      std::wstring name(v.name, v.name + std::strlen(v.name));
-      if (name.find(argv[2]) != std::wstring::npos) chosen.push_back(v);
+    for (std::vector<Variant>* list : {&alone, &withMain}) {
+      std::vector<Variant> chosen;
+      for (Variant& v : *list) {
+        std::wstring name(v.name, v.name + std::strlen(v.name));
+        if (name.find(argv[2]) != std::wstring::npos) chosen.push_back(v);
+      }
+      for (Variant& v : chosen) v.against = 0;
+      *list = chosen;
     }
-    for (Variant& v : chosen) v.against = 0;
-    variants = chosen;
     rounds = argc >= 4 ? _wtoi(argv[3]) : 1;
     raw = true;
-    if (variants.empty()) return 1;
   }
 
   const std::wstring mappingName = L"Local\\dl_start_paint_block_" + std::to_wstring(::GetCurrentProcessId());
@@ -287,16 +327,23 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
+  // The host-like processes live through the whole run, as a host does; only one of them has
+  // its hooks installed at a time.
+  Helper bareHost(L"--host", dlls[0], {L"install", L"uninstall", L"stop", L"done"});
+  Helper libraryHost(L"--host", dlls[1], {L"install", L"uninstall", L"stop", L"done"});
+  const Helper* hosts[2] = {&bareHost, &libraryHost};
+  if (!bareHost.WaitFor(L"done") || !libraryHost.WaitFor(L"done")) {
+    std::puts("start_paint_bench: a host-like process did not start");
+    return 1;
+  }
+  const Helper* mainProgram = nullptr;
+
   auto runOnce = [&](Variant& v, bool record) -> bool {
-    Host* host = nullptr;
-    if (!v.dll.empty()) {
-      host = new Host(v.dll, v.server);
-      if (!host->ok()) {
-        std::printf("start_paint_bench: the host-like process for %s did not start\n", v.name);
-        delete host;
-        return false;
-      }
+    if (v.hooks != kNoHooks && !hosts[v.hooks]->Command(L"install")) {
+      std::printf("start_paint_bench: the hooks for %s were not installed\n", v.name);
+      return false;
     }
+    if (mainProgram && v.slowMainProgram) mainProgram->Set(L"slow");
     *block = PaintProbeBlock{};
     ChildEnd end;
     switch (v.probe) {
@@ -307,14 +354,18 @@ int wmain(int argc, wchar_t** argv) {
         end = RunChild(paintProbe, L"quick " + mappingName);
         break;
       case Probe::kStartProbe:
-        end = RunChild(startProbe, L"bare \"" + v.loadDll + L"\"");
+        end = RunChild(startProbe, L"bare \"" + dlls[_wtoi(v.loadDll)] + L"\"");
         break;
       case Probe::kStartProbeWindow:
-        end = RunChild(startProbe, L"--window bare \"" + v.loadDll + L"\"");
+        end = RunChild(startProbe, L"--window bare \"" + dlls[_wtoi(v.loadDll)] + L"\"");
         break;
     }
     const int leftBehind = end.processId ? ClientWindowsOf(end.processId) : 0;
-    delete host;
+    if (mainProgram && v.slowMainProgram) ::ResetEvent(mainProgram->Event(L"slow"));
+    if (v.hooks != kNoHooks && !hosts[v.hooks]->Command(L"uninstall")) {
+      std::printf("start_paint_bench: the hooks for %s were not removed\n", v.name);
+      return false;
+    }
     if (!end.ok) {
       std::printf("start_paint_bench: a child failed (%s)\n", v.name);
       return false;
@@ -323,40 +374,64 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("start_paint_bench: %d client window(s) outlived their program (%s)\n", leftBehind, v.name);
       return false;
     }
+    const bool probe = v.probe == Probe::kPaint || v.probe == Probe::kQuick;
+    const double paintedAt = v.probe == Probe::kPaint ? block->paintedAt : block->mainAt;
+    if (raw)
+      std::printf("raw %-38s whole %8.0f cpu %8.0f start %8.0f shown %8.0f paint %8.0f close %8.0f exit %8.0f\n", v.name,
+                  end.endedAt - end.launchedAt, end.cpuUs, probe ? block->mainAt - end.launchedAt : 0,
+                  probe ? block->shownAt - block->mainAt : 0, probe ? paintedAt - block->mainAt : 0,
+                  probe ? block->returnAt - paintedAt : 0, probe ? end.endedAt - block->returnAt : 0);
     if (!record) return true;
     v.times.whole.push_back(end.endedAt - end.launchedAt);
-    if (v.probe == Probe::kPaint || v.probe == Probe::kQuick) {
+    v.times.cpu.push_back(end.cpuUs);
+    if (probe) {
       v.times.start.push_back(block->mainAt - end.launchedAt);
-      v.times.paint.push_back(v.probe == Probe::kPaint ? block->paintedAt - block->mainAt : 0);
-      v.times.close.push_back(block->returnAt - (v.probe == Probe::kPaint ? block->paintedAt : block->mainAt));
+      v.times.paint.push_back(paintedAt - block->mainAt);
+      v.times.close.push_back(block->returnAt - paintedAt);
       v.times.exit.push_back(end.endedAt - block->returnAt);
     }
-    if (raw)
-      std::printf("raw %-38s whole %8.0f start %8.0f shown %8.0f paint %8.0f close %8.0f exit %8.0f\n", v.name,
-                  end.endedAt - end.launchedAt, block->mainAt - end.launchedAt, block->shownAt - block->mainAt,
-                  block->paintedAt - block->shownAt, block->returnAt - block->paintedAt, end.endedAt - block->returnAt);
     return true;
   };
 
-  for (Variant& v : variants)  // warm-up: the files in the cache, the desktop's own copy loaded
-    if (!runOnce(v, false)) return 1;
-  for (int round = 0; round < rounds; ++round) {
-    // Each round starts at another variant, so that none always follows the same one.
-    for (std::size_t k = 0; k < variants.size(); ++k)
-      if (!runOnce(variants[(k + round) % variants.size()], true)) return 1;
-  }
+  auto runPhase = [&](const char* title, std::vector<Variant>& variants) -> bool {
+    if (variants.empty()) return true;
+    for (Variant& v : variants)  // warm-up: the files in the cache, the desktop's own copy loaded
+      if (!runOnce(v, false)) return false;
+    for (int round = 0; round < rounds; ++round) {
+      // Each round starts at another variant, so that none always follows the same one.
+      for (std::size_t k = 0; k < variants.size(); ++k)
+        if (!runOnce(variants[(k + static_cast<std::size_t>(round)) % variants.size()], true)) return false;
+    }
+    std::printf("\n%s: %d interleaved rounds, medians in us\n", title, rounds);
+    std::printf("%-38s %8s %8s %8s %8s %8s %8s  %6s\n", "", "whole", "start", "paint", "close", "exit", "cpu",
+                "ratio");
+    for (const Variant& v : variants) {
+      const Variant& base = variants[static_cast<std::size_t>(v.against)];
+      const double whole = Median(v.times.whole);
+      std::printf("%-38s %8.0f %8.0f %8.0f %8.0f %8.0f %8.0f  %6.2f  (against %s)\n", v.name, whole,
+                  Median(v.times.start), Median(v.times.paint), Median(v.times.close), Median(v.times.exit),
+                  Median(v.times.cpu), whole / Median(base.times.whole), base.name);
+    }
+    return true;
+  };
 
-  std::printf("%d interleaved rounds, medians in us; ratio against the variant named after it\n", rounds);
-  std::printf("%-38s %8s %8s %8s %8s %8s  %6s\n", "", "whole", "start", "paint", "close", "exit", "ratio");
-  for (const Variant& v : variants) {
-    const Variant& base = variants[static_cast<std::size_t>(v.against)];
-    const double whole = Median(v.times.whole);
-    std::printf("%-38s %8.0f %8.0f %8.0f %8.0f %8.0f  %6.2f  (against %s)\n", v.name, whole, Median(v.times.start),
-                Median(v.times.paint), Median(v.times.close), Median(v.times.exit), whole / Median(base.times.whole),
-                base.name);
+  int status = 0;
+  if (!runPhase("no main program", alone)) status = 1;
+  if (status == 0 && !withMain.empty()) {
+    Helper main(L"--main-program", L"-", {L"ready", L"stop", L"slow"}, {L"slow"});
+    if (!main.WaitFor(L"ready")) {
+      std::puts("start_paint_bench: the main program did not start");
+      status = 1;
+    } else {
+      mainProgram = &main;
+      if (!runPhase("main program present", withMain)) status = 1;
+      mainProgram = nullptr;
+    }
   }
-  (void)floor;
+  std::printf("the columns: start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: "
+              "to the first message); close = to main's return; exit = main's return to the process's end; cpu = "
+              "the program's processor time\n");
   ::UnmapViewOfFile(block);
   ::CloseHandle(mapping);
-  return 0;
+  return status;
 }
