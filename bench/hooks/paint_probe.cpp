@@ -2,9 +2,11 @@
 // kernel32, user32, gdi32 and the C runtime) that does what a user's program does when it is
 // started: it creates and shows a window, pumps its queue until the window is painted, closes
 // it, and returns from its main function. The global hooks reach it as they reach any program.
-//   paint_probe [quick] <mapping name>
-//     quick  return as soon as the first message is retrieved, without waiting for the paint:
-//            the library's threads are then just starting (or talking to the main program)
+//   paint_probe [quick | talking <event name>] <mapping name>
+//     quick    return as soon as the first message is retrieved, without waiting for the paint:
+//              the library's threads are then just starting
+//     talking  the same, but first wait (at most 2 s) until the named event says the main program
+//              is being asked something by this process, and return while it has not answered
 // The mapping (made by the driver) receives the moments of the program's life, read from the
 // performance counter, which is the same in every process; the driver compares them with the
 // moments it started the program and saw it end. Exit code 0 when the window was painted.
@@ -56,8 +58,19 @@ LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   const double mainAt = Now();
-  const bool quick = std::wcsncmp(commandLine, L"quick ", 6) == 0;
+  bool quick = std::wcsncmp(commandLine, L"quick ", 6) == 0;
   if (quick) commandLine += 6;
+  HANDLE talking = nullptr;
+  if (std::wcsncmp(commandLine, L"talking ", 8) == 0) {
+    quick = true;
+    commandLine += 8;
+    wchar_t* space = std::wcschr(commandLine, L' ');
+    if (!space) return 7;
+    *space = 0;
+    talking = ::OpenEventW(SYNCHRONIZE, FALSE, commandLine);
+    if (!talking) return 8;
+    commandLine = space + 1;
+  }
   HANDLE mapping = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, commandLine);
   if (!mapping) return 2;
   g_block = static_cast<dl::bench::PaintProbeBlock*>(
@@ -83,6 +96,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     if (quick) break;
+  }
+  if (talking) {
+    ::WaitForSingleObject(talking, 2000);
+    ::CloseHandle(talking);
   }
   g_block->returnAt = Now();
   const bool painted = quick || g_block->paintedAt != 0;

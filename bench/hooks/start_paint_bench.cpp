@@ -59,7 +59,8 @@ std::wstring EventName(const std::wstring& tag, const wchar_t* what) {
 // ---- the host-like child and the main program ---------------------------------------------
 
 UINT g_handshake = 0;
-HANDLE g_slow = nullptr;  // set: the main program answers registrations slowly
+HANDLE g_slow = nullptr;   // set: the main program answers registrations slowly
+HANDLE g_asked = nullptr;  // set when a slow answer begins
 
 // The main program's messenger server, as far as a client's start needs it: it accepts every
 // registration, gives no wait handle (the client opens the process itself) and takes every frame.
@@ -67,7 +68,10 @@ LRESULT CALLBACK ServerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == g_handshake && g_handshake != 0) {
     const auto command = dl::protocol::HandshakeCommandOf(wParam);
     if (command == dl::protocol::kHandshakeRegister) {
-      if (g_slow && ::WaitForSingleObject(g_slow, 0) == WAIT_OBJECT_0) ::Sleep(kSlowServerAnswerMs);
+      if (g_slow && ::WaitForSingleObject(g_slow, 0) == WAIT_OBJECT_0) {
+        ::SetEvent(g_asked);
+        ::Sleep(kSlowServerAnswerMs);
+      }
       return static_cast<LRESULT>(dl::protocol::kRegistrationAccepted);
     }
     return 0;
@@ -81,7 +85,8 @@ int MainProgramChild(const std::wstring& tag) {
   HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(tag, L"ready").c_str());
   HANDLE stop = ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"stop").c_str());
   g_slow = ::OpenEventW(SYNCHRONIZE, FALSE, EventName(tag, L"slow").c_str());
-  if (!ready || !stop || !g_slow) return 2;
+  g_asked = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(tag, L"asked").c_str());
+  if (!ready || !stop || !g_slow || !g_asked) return 2;
   g_handshake = dl::platform::RegisterMessageWithFallback(dl::protocol::kHandshakeMessage);
   WNDCLASSA wc{};
   wc.lpfnWndProc = &ServerProc;
@@ -148,16 +153,9 @@ int HostChild(const wchar_t* dll, const std::wstring& tag) {
 
 struct ChildEnd {
   bool ok = false;
-  double launchedAt = 0, endedAt = 0, cpuUs = 0;
+  double launchedAt = 0, endedAt = 0;
   DWORD processId = 0;
 };
-
-double CpuMicroseconds(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  auto us = [](const FILETIME& t) { return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10.0; };
-  return us(kernel) + us(user);
-}
 
 ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   ChildEnd end;
@@ -171,7 +169,6 @@ ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   const bool ended = ::WaitForSingleObject(pi.hProcess, kChildTimeoutMs) == WAIT_OBJECT_0;
   end.endedAt = Now();
   end.processId = pi.dwProcessId;
-  end.cpuUs = CpuMicroseconds(pi.hProcess);
   DWORD code = 1;
   ::GetExitCodeProcess(pi.hProcess, &code);
   if (!ended) ::TerminateProcess(pi.hProcess, 1);
@@ -213,6 +210,7 @@ class Helper {
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
 
+  [[nodiscard]] std::wstring EventNameOf(const wchar_t* name) const { return EventName(tag_, name); }
   HANDLE Event(const wchar_t* name) const {
     for (auto& e : events_)
       if (std::wcscmp(e.first, name) == 0) return e.second;
@@ -252,11 +250,11 @@ int ClientWindowsOf(DWORD processId) {
 }
 
 struct Times {
-  std::vector<double> whole, start, paint, close, exit, cpu;
+  std::vector<double> whole, start, paint, close, exit, inProcess;
 };
 
-enum class Probe { kPaint, kQuick, kStartProbe, kStartProbeWindow };
-enum Hooks { kNoHooks = -1, kBareHooks = 0, kLibraryHooks = 1 };
+enum class Probe { kPaint, kQuick, kTalking, kStartProbe, kStartProbeWindow };
+enum Hooks { kNoHooks = -1, kBareHooks = 0, kLibraryHooks = 1, kFloorHooks = 2 };
 
 struct Variant {
   const char* name;
@@ -276,27 +274,31 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::wstring bin = dl::test::BinDir();
   const std::wstring paintProbe = bin + L"\\paint_probe.exe", startProbe = bin + L"\\start_probe.exe";
-  const std::wstring dlls[2] = {bin + L"\\bare_hook.dll", bin + L"\\dlmemb64.dll"};
+  const std::wstring dlls[3] = {bin + L"\\bare_hook.dll", bin + L"\\dlmemb64.dll", bin + L"\\floor_hook.dll"};
 
   // Without a main program, then with one; each phase its own interleaved rounds.
   std::vector<Variant> alone = {
       {"no hooks", kNoHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"bare hook library", kBareHooks, Probe::kPaint, false, nullptr, 1, {}},
       {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 1, {}},
-      {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 3, {}},
-      {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 3, {}},
-      {"no window, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"0", 5, {}},
-      {"no window, library (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"1", 5, {}},
-      {"window first, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"0", 7, {}},
-      {"window first, library (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"1", 7, {}},
+      {"floor (one thread, message-only window)", kFloorHooks, Probe::kPaint, false, nullptr, 1, {}},
+      {"library against the floor", kLibraryHooks, Probe::kPaint, false, nullptr, 3, {}},
+      {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 5, {}},
+      {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 5, {}},
+      {"no window, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"0", 7, {}},
+      {"no window, library (LoadLibraryW)", kNoHooks, Probe::kStartProbe, false, L"1", 7, {}},
+      {"window first, bare (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"0", 9, {}},
+      {"window first, library (LoadLibraryW)", kNoHooks, Probe::kStartProbeWindow, false, L"1", 9, {}},
   };
   std::vector<Variant> withMain = {
       {"bare hook library", kBareHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 2, {}},
       {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 2, {}},
-      {"quick exit, bare, slow answer", kBareHooks, Probe::kQuick, true, nullptr, 4, {}},
-      {"quick exit, library, slow answer", kLibraryHooks, Probe::kQuick, true, nullptr, 4, {}},
+      {"floor (one thread, message-only window)", kFloorHooks, Probe::kPaint, false, nullptr, 0, {}},
+      {"library against the floor", kLibraryHooks, Probe::kPaint, false, nullptr, 4, {}},
+      {"exit while talking, bare", kBareHooks, Probe::kQuick, true, nullptr, 6, {}},
+      {"exit while talking, library", kLibraryHooks, Probe::kTalking, true, nullptr, 6, {}},
   };
 
   // --only <text> [rounds]: only the variants whose name holds the text (a run by hand, under a
@@ -331,8 +333,9 @@ int wmain(int argc, wchar_t** argv) {
   // its hooks installed at a time.
   Helper bareHost(L"--host", dlls[0], {L"install", L"uninstall", L"stop", L"done"});
   Helper libraryHost(L"--host", dlls[1], {L"install", L"uninstall", L"stop", L"done"});
-  const Helper* hosts[2] = {&bareHost, &libraryHost};
-  if (!bareHost.WaitFor(L"done") || !libraryHost.WaitFor(L"done")) {
+  Helper floorHost(L"--host", dlls[2], {L"install", L"uninstall", L"stop", L"done"});
+  const Helper* hosts[3] = {&bareHost, &libraryHost, &floorHost};
+  if (!bareHost.WaitFor(L"done") || !libraryHost.WaitFor(L"done") || !floorHost.WaitFor(L"done")) {
     std::puts("start_paint_bench: a host-like process did not start");
     return 1;
   }
@@ -343,7 +346,10 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("start_paint_bench: the hooks for %s were not installed\n", v.name);
       return false;
     }
-    if (mainProgram && v.slowMainProgram) mainProgram->Set(L"slow");
+    if (mainProgram && v.slowMainProgram) {
+      ::ResetEvent(mainProgram->Event(L"asked"));
+      mainProgram->Set(L"slow");
+    }
     *block = PaintProbeBlock{};
     ChildEnd end;
     switch (v.probe) {
@@ -352,6 +358,9 @@ int wmain(int argc, wchar_t** argv) {
         break;
       case Probe::kQuick:
         end = RunChild(paintProbe, L"quick " + mappingName);
+        break;
+      case Probe::kTalking:
+        end = RunChild(paintProbe, L"talking " + mainProgram->EventNameOf(L"asked") + L" " + mappingName);
         break;
       case Probe::kStartProbe:
         end = RunChild(startProbe, L"bare \"" + dlls[_wtoi(v.loadDll)] + L"\"");
@@ -362,6 +371,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     const int leftBehind = end.processId ? ClientWindowsOf(end.processId) : 0;
     if (mainProgram && v.slowMainProgram) ::ResetEvent(mainProgram->Event(L"slow"));
+    if (v.probe == Probe::kTalking && ::WaitForSingleObject(mainProgram->Event(L"asked"), 0) != WAIT_OBJECT_0) {
+      std::printf("start_paint_bench: the library never asked the main program (%s)\n", v.name);
+      return false;
+    }
     if (v.hooks != kNoHooks && !hosts[v.hooks]->Command(L"uninstall")) {
       std::printf("start_paint_bench: the hooks for %s were not removed\n", v.name);
       return false;
@@ -374,21 +387,21 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("start_paint_bench: %d client window(s) outlived their program (%s)\n", leftBehind, v.name);
       return false;
     }
-    const bool probe = v.probe == Probe::kPaint || v.probe == Probe::kQuick;
+    const bool probe = v.probe == Probe::kPaint || v.probe == Probe::kQuick || v.probe == Probe::kTalking;
     const double paintedAt = v.probe == Probe::kPaint ? block->paintedAt : block->mainAt;
     if (raw)
-      std::printf("raw %-38s whole %8.0f cpu %8.0f start %8.0f shown %8.0f paint %8.0f close %8.0f exit %8.0f\n", v.name,
-                  end.endedAt - end.launchedAt, end.cpuUs, probe ? block->mainAt - end.launchedAt : 0,
+      std::printf("raw %-38s whole %8.0f start %8.0f shown %8.0f paint %8.0f close %8.0f exit %8.0f\n", v.name,
+                  end.endedAt - end.launchedAt, probe ? block->mainAt - end.launchedAt : 0,
                   probe ? block->shownAt - block->mainAt : 0, probe ? paintedAt - block->mainAt : 0,
                   probe ? block->returnAt - paintedAt : 0, probe ? end.endedAt - block->returnAt : 0);
     if (!record) return true;
     v.times.whole.push_back(end.endedAt - end.launchedAt);
-    v.times.cpu.push_back(end.cpuUs);
     if (probe) {
       v.times.start.push_back(block->mainAt - end.launchedAt);
       v.times.paint.push_back(paintedAt - block->mainAt);
       v.times.close.push_back(block->returnAt - paintedAt);
       v.times.exit.push_back(end.endedAt - block->returnAt);
+      v.times.inProcess.push_back(end.endedAt - block->mainAt);
     }
     return true;
   };
@@ -403,14 +416,17 @@ int wmain(int argc, wchar_t** argv) {
         if (!runOnce(variants[(k + static_cast<std::size_t>(round)) % variants.size()], true)) return false;
     }
     std::printf("\n%s: %d interleaved rounds, medians in us\n", title, rounds);
-    std::printf("%-38s %8s %8s %8s %8s %8s %8s  %6s\n", "", "whole", "start", "paint", "close", "exit", "cpu",
-                "ratio");
+    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s\n", "", "whole", "start", "paint", "close", "exit", "whole",
+                "in-pr.", "exit");
     for (const Variant& v : variants) {
       const Variant& base = variants[static_cast<std::size_t>(v.against)];
-      const double whole = Median(v.times.whole);
-      std::printf("%-38s %8.0f %8.0f %8.0f %8.0f %8.0f %8.0f  %6.2f  (against %s)\n", v.name, whole,
-                  Median(v.times.start), Median(v.times.paint), Median(v.times.close), Median(v.times.exit),
-                  Median(v.times.cpu), whole / Median(base.times.whole), base.name);
+      auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.empty() || b.empty() ? 0.0 : Median(a) / Median(b);
+      };
+      std::printf("%-40s %8.0f %8.0f %8.0f %8.0f %8.0f   %6.2f %6.2f %6.2f  against %s\n", v.name,
+                  Median(v.times.whole), Median(v.times.start), Median(v.times.paint), Median(v.times.close),
+                  Median(v.times.exit), ratio(v.times.whole, base.times.whole),
+                  ratio(v.times.inProcess, base.times.inProcess), ratio(v.times.exit, base.times.exit), base.name);
     }
     return true;
   };
@@ -418,7 +434,7 @@ int wmain(int argc, wchar_t** argv) {
   int status = 0;
   if (!runPhase("no main program", alone)) status = 1;
   if (status == 0 && !withMain.empty()) {
-    Helper main(L"--main-program", L"-", {L"ready", L"stop", L"slow"}, {L"slow"});
+    Helper main(L"--main-program", L"-", {L"ready", L"stop", L"slow", L"asked"}, {L"slow", L"asked"});
     if (!main.WaitFor(L"ready")) {
       std::puts("start_paint_bench: the main program did not start");
       status = 1;
@@ -428,9 +444,9 @@ int wmain(int argc, wchar_t** argv) {
       mainProgram = nullptr;
     }
   }
-  std::printf("the columns: start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: "
-              "to the first message); close = to main's return; exit = main's return to the process's end; cpu = "
-              "the program's processor time\n");
+  std::printf("\ncolumns (us): start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: to "
+              "the first message); close = to main's return; exit = main's return to the process's end.\nratios: whole "
+              "process, in-process (main to the process's end) and exit, each against the variant named.\n");
   ::UnmapViewOfFile(block);
   ::CloseHandle(mapping);
   return status;

@@ -124,6 +124,7 @@ void TMessengerClient::RunClientThread() {
   if (HWND wnd = done_.load(std::memory_order_acquire) ? nullptr : CreateClientWindow()) {
     ::SendMessageA(wnd, WM_NULL, 0, 0);
     SetWindow(wnd);
+    LookForServerOnce();
     if (!ServerWindowValid(0)) FindServerWindow(0);
     if (ServerWindowValid(0) && !IsRegistered(0)) Register(0);
     platform::UniqueHandle serverProcess = OpenServerWaitHandle();
