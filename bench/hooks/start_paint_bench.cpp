@@ -34,7 +34,7 @@ namespace {
 
 using dl::bench::PaintProbeBlock;
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 constexpr DWORD kChildTimeoutMs = 60000;
 // A slow main program: it answers a registration only after this long.
 constexpr DWORD kSlowServerAnswerMs = 300;
@@ -416,17 +416,23 @@ int wmain(int argc, wchar_t** argv) {
         if (!runOnce(variants[(k + static_cast<std::size_t>(round)) % variants.size()], true)) return false;
     }
     std::printf("\n%s: %d interleaved rounds, medians in us\n", title, rounds);
-    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s\n", "", "whole", "start", "paint", "close", "exit", "whole",
-                "in-pr.", "exit");
+    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s   %s\n", "", "whole", "start", "paint", "close", "exit",
+                "whole", "in-pr.", "exit", "per round: median whole ratio, rounds <= 1.10");
     for (const Variant& v : variants) {
       const Variant& base = variants[static_cast<std::size_t>(v.against)];
       auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
         return a.empty() || b.empty() ? 0.0 : Median(a) / Median(b);
       };
-      std::printf("%-40s %8.0f %8.0f %8.0f %8.0f %8.0f   %6.2f %6.2f %6.2f  against %s\n", v.name,
+      // The two runs of a round see the same load on a shared machine; their ratio is steadier.
+      std::vector<double> perRound;
+      for (std::size_t i = 0; i < v.times.whole.size() && i < base.times.whole.size(); ++i)
+        perRound.push_back(v.times.whole[i] / base.times.whole[i]);
+      const auto within = std::count_if(perRound.begin(), perRound.end(), [](double r) { return r <= 1.10; });
+      std::printf("%-40s %8.0f %8.0f %8.0f %8.0f %8.0f   %6.2f %6.2f %6.2f   %6.2f %2d/%-2d  against %s\n", v.name,
                   Median(v.times.whole), Median(v.times.start), Median(v.times.paint), Median(v.times.close),
                   Median(v.times.exit), ratio(v.times.whole, base.times.whole),
-                  ratio(v.times.inProcess, base.times.inProcess), ratio(v.times.exit, base.times.exit), base.name);
+                  ratio(v.times.inProcess, base.times.inProcess), ratio(v.times.exit, base.times.exit),
+                  Median(perRound), static_cast<int>(within), static_cast<int>(perRound.size()), base.name);
     }
     return true;
   };

@@ -31,6 +31,8 @@ struct MessengerEnvironment {
   std::function<void(class TMessengerClient*)> becomeProcessClient;
   DWORD watchdogPeriodMs = 10000;
   UINT serverCheckPeriodMs = 5000;  // timer of the pump without a wait handle
+  // Longest wait of the resumed thread for the process to first wait for input (0: none).
+  DWORD settleWaitMs = 1000;
 };
 
 class TMessengerClient final : public model::TInterfacedObject,
@@ -116,6 +118,7 @@ class TMessengerClient final : public model::TInterfacedObject,
   void PumpWithWaitHandle(HANDLE serverProcess);
   void PumpWithTimer();
   void WaitForBusyCounter() noexcept;
+  void WaitForTheProcessToSettle() noexcept;
   [[nodiscard]] platform::UniqueHandle OpenServerWaitHandle();
 
   // The client window (messenger_window.cpp).

@@ -120,6 +120,7 @@ void TMessengerClient::RunClientThread() {
     threadHandle_ = nullptr;
   }
   UsePerMonitorDpiAwareness();
+  WaitForTheProcessToSettle();
 
   if (HWND wnd = done_.load(std::memory_order_acquire) ? nullptr : CreateClientWindow()) {
     ::SendMessageA(wnd, WM_NULL, 0, 0);
@@ -139,6 +140,16 @@ void TMessengerClient::RunClientThread() {
   FailAllPending();
   SetState(kStateStopped);
   WaitForBusyCounter();
+}
+
+void TMessengerClient::WaitForTheProcessToSettle() noexcept {
+  // Resumed at the process's first message, the thread would set up its window and talk to the
+  // main program while the application is still making and painting its first windows, and both
+  // would wait for each other in the window server and the loader. The application's start comes
+  // first: the link is made once the process first waits for input (at once in a console process,
+  // or after a bounded wait in one that never does).
+  if (runningInConsole_ || env_.settleWaitMs == 0) return;
+  ::WaitForInputIdle(::GetCurrentProcess(), env_.settleWaitMs);
 }
 
 platform::UniqueHandle TMessengerClient::OpenServerWaitHandle() {
