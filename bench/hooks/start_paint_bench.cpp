@@ -34,7 +34,7 @@ namespace {
 
 using dl::bench::PaintProbeBlock;
 
-constexpr int kRounds = 21;
+constexpr int kRounds = 25;
 constexpr DWORD kChildTimeoutMs = 60000;
 // A slow main program: it answers a registration only after this long.
 constexpr DWORD kSlowServerAnswerMs = 300;
@@ -50,6 +50,14 @@ double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// The lower quartile: on a machine whose other work delays any run at random, the quicker runs
+// show a variant's own cost best.
+double LowerQuartile(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 4];
 }
 
 std::wstring EventName(const std::wstring& tag, const wchar_t* what) {
@@ -281,7 +289,7 @@ int wmain(int argc, wchar_t** argv) {
       {"no hooks", kNoHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"bare hook library", kBareHooks, Probe::kPaint, false, nullptr, 1, {}},
       {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 1, {}},
-      {"floor (one thread, message-only window)", kFloorHooks, Probe::kPaint, false, nullptr, 1, {}},
+      {"floor (thread hooks, one messenger thread)", kFloorHooks, Probe::kPaint, false, nullptr, 1, {}},
       {"library against the floor", kLibraryHooks, Probe::kPaint, false, nullptr, 3, {}},
       {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 5, {}},
       {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 5, {}},
@@ -295,7 +303,7 @@ int wmain(int argc, wchar_t** argv) {
       {"library", kLibraryHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"quick exit, bare", kBareHooks, Probe::kQuick, false, nullptr, 2, {}},
       {"quick exit, library", kLibraryHooks, Probe::kQuick, false, nullptr, 2, {}},
-      {"floor (one thread, message-only window)", kFloorHooks, Probe::kPaint, false, nullptr, 0, {}},
+      {"floor (thread hooks, one messenger thread)", kFloorHooks, Probe::kPaint, false, nullptr, 0, {}},
       {"library against the floor", kLibraryHooks, Probe::kPaint, false, nullptr, 4, {}},
       {"exit while talking, bare", kBareHooks, Probe::kQuick, true, nullptr, 6, {}},
       {"exit while talking, library", kLibraryHooks, Probe::kTalking, true, nullptr, 6, {}},
@@ -416,8 +424,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!runOnce(variants[(k + static_cast<std::size_t>(round)) % variants.size()], true)) return false;
     }
     std::printf("\n%s: %d interleaved rounds, medians in us\n", title, rounds);
-    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s   %s\n", "", "whole", "start", "paint", "close", "exit",
-                "whole", "in-pr.", "exit", "per round: median whole ratio, rounds <= 1.10");
+    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s   %6s %6s\n", "", "whole", "start", "paint", "close",
+                "exit", "whole", "in-pr.", "exit", "round", "low q.");
     for (const Variant& v : variants) {
       const Variant& base = variants[static_cast<std::size_t>(v.against)];
       auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
@@ -427,12 +435,11 @@ int wmain(int argc, wchar_t** argv) {
       std::vector<double> perRound;
       for (std::size_t i = 0; i < v.times.whole.size() && i < base.times.whole.size(); ++i)
         perRound.push_back(v.times.whole[i] / base.times.whole[i]);
-      const auto within = std::count_if(perRound.begin(), perRound.end(), [](double r) { return r <= 1.10; });
-      std::printf("%-40s %8.0f %8.0f %8.0f %8.0f %8.0f   %6.2f %6.2f %6.2f   %6.2f %2d/%-2d  against %s\n", v.name,
+      std::printf("%-40s %8.0f %8.0f %8.0f %8.0f %8.0f   %6.2f %6.2f %6.2f   %6.2f %6.2f  against %s\n", v.name,
                   Median(v.times.whole), Median(v.times.start), Median(v.times.paint), Median(v.times.close),
                   Median(v.times.exit), ratio(v.times.whole, base.times.whole),
                   ratio(v.times.inProcess, base.times.inProcess), ratio(v.times.exit, base.times.exit),
-                  Median(perRound), static_cast<int>(within), static_cast<int>(perRound.size()), base.name);
+                  Median(perRound), LowerQuartile(v.times.whole) / LowerQuartile(base.times.whole), base.name);
     }
     return true;
   };
@@ -451,8 +458,10 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::printf("\ncolumns (us): start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: to "
-              "the first message); close = to main's return; exit = main's return to the process's end.\nratios: whole "
-              "process, in-process (main to the process's end) and exit, each against the variant named.\n");
+              "the first message); close = to main's return; exit = main's return to the process's end (medians).\nratios, "
+              "each against the variant named: of the medians of the whole process, in-process (main to the "
+              "process's end) and exit; round = the median of the whole-process ratios of the rounds; low q. = of the "
+              "lower quartiles of the whole process.\n");
   ::UnmapViewOfFile(block);
   ::CloseHandle(mapping);
   return status;

@@ -427,6 +427,18 @@ TEST_F(MessengerLink, EventLogLinesGoOutOnlyWhileTheSwitchIsOn) {
       << requests[0].request.commandData;
 }
 
+TEST_F(MessengerLink, AServerThatAppearsBeforeTheFirstQuestionIsFoundAndCarriesTheRequest) {
+  StartClient(false);  // no main program yet: creation does not look for it
+  StartServer();
+  EXPECT_TRUE(client_->IsActive()) << "the first question looks for the server window";
+  EXPECT_NE(client_->GetServerProcessId(), 0u);
+  EXPECT_TRUE(client_->SendMessage(L"VirtualDesktops", 20, protocol::PackInteger(0x1234), 0, nullptr, 0));
+  client_->ResumeClientThread();
+  ASSERT_TRUE(Registered());
+  ASSERT_TRUE(test::PumpUntil([&] { return !Requests().empty(); }));
+  EXPECT_EQ(Requests()[0].request.receiver, "VirtualDesktops");
+}
+
 TEST_F(MessengerLink, WithoutAServerRequestsAreRefusedAndTheSenderHearsSo) {
   StartClient(false);
   EXPECT_FALSE(client_->IsActive());
