@@ -23,13 +23,11 @@ struct MessengerEnvironment {
   UINT handshakeMessage = 0;
   // The process's busy counter: the client thread ends only once it is 0.
   std::function<long()> busyCount;
-  // Starts fn(argument) on a thread that keeps the library loaded (the resume watchdog).
-  std::function<bool(DWORD (*fn)(void*) noexcept, void* argument)> startHoldingThread;
   // Set while the client thread waits to be resumed: the get-message hook's one flag test.
   std::atomic<bool>* resumeWanted = nullptr;
   // Called once at creation: the client becomes the process's messenger client.
   std::function<void(class TMessengerClient*)> becomeProcessClient;
-  DWORD watchdogPeriodMs = 10000;
+  DWORD watchdogPeriodMs = 10000;  // a thread not resumed by then resumes itself
   UINT serverCheckPeriodMs = 5000;  // timer of the pump without a wait handle
   // Longest wait of the resumed thread for the process to first wait for input (0: none).
   DWORD settleWaitMs = 1000;
@@ -40,7 +38,7 @@ class TMessengerClient final : public model::TInterfacedObject,
                                public virtual IMessageSender,
                                public virtual model::IEventLogSink {
  public:
-  // Creation: start the client thread, suspended (console processes: running at once). Server
+  // Creation: start the client thread, waiting to be resumed (console processes: resumed at once). Server
   // window 0 is looked for (and the client made active if it exists) at the first question that
   // needs it, or when the thread starts: a search among the message-only windows brings the
   // display driver into a process that has none yet, which a library load must not do.
@@ -111,9 +109,8 @@ class TMessengerClient final : public model::TInterfacedObject,
 
   // Thread start, resume and the thread itself (messenger_thread.cpp).
   void StartThread() noexcept;
-  void StartWatchdog() noexcept;
   static DWORD WINAPI ClientThreadMain(void* parameter) noexcept;
-  static DWORD WatchdogMain(void* parameter) noexcept;
+  void WaitToBeResumed() noexcept;
   void RunClientThread();
   void PumpWithWaitHandle(HANDLE serverProcess);
   void PumpWithTimer();
@@ -162,6 +159,7 @@ class TMessengerClient final : public model::TInterfacedObject,
 
   platform::CriticalSection threadHandleLock_;  // guards threadHandle_ and state changes around the thread
   HANDLE threadHandle_ = nullptr;
+  platform::UniqueHandle resumeEvent_{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // the thread's go
 
   mutable SRWLOCK dispatcherLock_ = SRWLOCK_INIT;
   model::RefPtr<runtime::IServerMessageDispatcher> dispatcher_;

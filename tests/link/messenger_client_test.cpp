@@ -18,7 +18,6 @@
 #include "protocol/frame_codec.h"
 #include "protocol/message_names.h"
 #include "protocol/messenger_names.h"
-#include "tests/support/plain_thread.h"
 #include "tests/support/pump.h"
 #include "tools/devcenter/messenger_server_thread.h"
 
@@ -153,7 +152,6 @@ class MessengerLink : public ::testing::Test {
     MessengerEnvironment menv;
     menv.handshakeMessage = handshake_;
     menv.busyCount = [this] { return busy_.load(); };
-    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return dl::test::StartPlainThread(fn, arg); };
     menv.resumeWanted = &resumeWanted_;
     menv.serverCheckPeriodMs = serverCheckMs;
     client_ = TMessengerClient::Create(std::move(menv));
