@@ -18,7 +18,9 @@ DWORD g_threadId = 0;
 LONG g_resumed = 0;
 DWORD g_tls = TLS_OUT_OF_INDEXES;  // set for a thread once it is hooked
 
-LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) { return ::CallNextHookEx(nullptr, code, wParam, lParam); }
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
 void CALLBACK NoEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
 
 LRESULT CALLBACK PlainWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

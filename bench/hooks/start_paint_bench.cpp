@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,8 +101,8 @@ int MainProgramChild(const std::wstring& tag) {
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = dl::protocol::kMessengerServerClass[0];
   ::RegisterClassA(&wc);
-  HWND wnd = ::CreateWindowExA(0, wc.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                               nullptr);
+  HWND wnd =
+      ::CreateWindowExA(0, wc.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
   if (!wnd) return 3;
   ::SetEvent(ready);
   for (;;) {
@@ -196,7 +196,8 @@ class Helper {
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     tag_ = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter_);
     for (const wchar_t* name : events) {
-      const bool manualReset = std::any_of(manual.begin(), manual.end(), [&](const wchar_t* m) { return std::wcscmp(m, name) == 0; });
+      const bool manualReset =
+          std::any_of(manual.begin(), manual.end(), [&](const wchar_t* m) { return std::wcscmp(m, name) == 0; });
       events_.push_back({name, ::CreateEventW(nullptr, manualReset, FALSE, EventName(tag_, name).c_str())});
     }
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + role + L" \"" + argument + L"\" " + tag_;
@@ -266,11 +267,11 @@ enum Hooks { kNoHooks = -1, kBareHooks = 0, kLibraryHooks = 1, kFloorHooks = 2 }
 
 struct Variant {
   const char* name;
-  int hooks;              // whose global hooks are installed while it runs
+  int hooks;  // whose global hooks are installed while it runs
   Probe probe;
-  bool slowMainProgram;   // the main program answers registrations slowly
-  const wchar_t* loadDll; // start_probe: the library it loads (0: bare, 1: library)
-  int against;            // the variant this one is compared with (itself: a baseline)
+  bool slowMainProgram;    // the main program answers registrations slowly
+  const wchar_t* loadDll;  // start_probe: the library it loads (0: bare, 1: library)
+  int against;             // the variant this one is compared with (itself: a baseline)
   Times times;
 };
 
@@ -330,8 +331,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mappingName = L"Local\\dl_start_paint_block_" + std::to_wstring(::GetCurrentProcessId());
   HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PaintProbeBlock),
                                         mappingName.c_str());
-  auto* block = mapping ? static_cast<PaintProbeBlock*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
-                        : nullptr;
+  auto* block =
+      mapping ? static_cast<PaintProbeBlock*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
   if (!block) {
     std::puts("start_paint_bench: no mapping for the children");
     return 1;
@@ -424,8 +425,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!runOnce(variants[(k + static_cast<std::size_t>(round)) % variants.size()], true)) return false;
     }
     std::printf("\n%s: %d interleaved rounds, medians in us\n", title, rounds);
-    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s   %6s %6s\n", "", "whole", "start", "paint", "close",
-                "exit", "whole", "in-pr.", "exit", "round", "low q.");
+    std::printf("%-40s %8s %8s %8s %8s %8s   %6s %6s %6s   %6s %6s\n", "", "whole", "start", "paint", "close", "exit",
+                "whole", "in-pr.", "exit", "round", "low q.");
     for (const Variant& v : variants) {
       const Variant& base = variants[static_cast<std::size_t>(v.against)];
       auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
@@ -457,11 +458,12 @@ int wmain(int argc, wchar_t** argv) {
       mainProgram = nullptr;
     }
   }
-  std::printf("\ncolumns (us): start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: to "
-              "the first message); close = to main's return; exit = main's return to the process's end (medians).\nratios, "
-              "each against the variant named: of the medians of the whole process, in-process (main to the "
-              "process's end) and exit; round = the median of the whole-process ratios of the rounds; low q. = of the "
-              "lower quartiles of the whole process.\n");
+  std::printf(
+      "\ncolumns (us): start = CreateProcess to main; paint = main to the first WM_PAINT done (quick exit: to "
+      "the first message); close = to main's return; exit = main's return to the process's end (medians).\nratios, "
+      "each against the variant named: of the medians of the whole process, in-process (main to the "
+      "process's end) and exit; round = the median of the whole-process ratios of the rounds; low q. = of the "
+      "lower quartiles of the whole process.\n");
   ::UnmapViewOfFile(block);
   ::CloseHandle(mapping);
   return status;

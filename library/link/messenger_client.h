@@ -27,7 +27,7 @@ struct MessengerEnvironment {
   std::atomic<bool>* resumeWanted = nullptr;
   // Called once at creation: the client becomes the process's messenger client.
   std::function<void(class TMessengerClient*)> becomeProcessClient;
-  DWORD watchdogPeriodMs = 10000;  // a thread not resumed by then resumes itself
+  DWORD watchdogPeriodMs = 10000;   // a thread not resumed by then resumes itself
   UINT serverCheckPeriodMs = 5000;  // timer of the pump without a wait handle
   // Longest wait of the resumed thread for the process to first wait for input (0: none).
   DWORD settleWaitMs = 1000;
@@ -38,10 +38,10 @@ class TMessengerClient final : public model::TInterfacedObject,
                                public virtual IMessageSender,
                                public virtual model::IEventLogSink {
  public:
-  // Creation: start the client thread, waiting to be resumed (console processes: resumed at once). Server
-  // window 0 is looked for (and the client made active if it exists) at the first question that
-  // needs it, or when the thread starts: a search among the message-only windows brings the
-  // display driver into a process that has none yet, which a library load must not do.
+  // Creation: start the client thread, waiting to be resumed (console processes: resumed at
+  // once). Server window 0 is looked for (and the client made active if it exists) at the first
+  // question that needs it, or when the thread starts: a search among the message-only windows
+  // brings the display driver into a process that has none yet, which a library load must not do.
   [[nodiscard]] static model::RefPtr<TMessengerClient> Create(MessengerEnvironment environment);
 
   // IMessengerClient.

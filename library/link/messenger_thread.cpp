@@ -43,7 +43,8 @@ void TMessengerClient::StartThread() noexcept {
   {
     std::lock_guard lock(threadHandleLock_);
     DWORD threadId = 0;
-    HANDLE thread = start && resumeEvent_ ? ::CreateThread(nullptr, 0, &ClientThreadMain, start, 0, &threadId) : nullptr;
+    HANDLE thread =
+        start && resumeEvent_ ? ::CreateThread(nullptr, 0, &ClientThreadMain, start, 0, &threadId) : nullptr;
     if (!thread) {
       SetState(kStateStopped);
     } else {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "library/entry/embedded_application.h"
-#include "library/runtime/plugin_abstract.h"
 #include "library/model/event_log.h"
+#include "library/runtime/plugin_abstract.h"
 #include "platform/handles.h"
 #include "protocol/frame_codec.h"
 #include "protocol/message_names.h"
