@@ -154,6 +154,7 @@ class MessengerLink : public ::testing::Test {
     menv.busyCount = [this] { return busy_.load(); };
     menv.resumeWanted = &resumeWanted_;
     menv.serverCheckPeriodMs = serverCheckMs;
+    menv.watchdogPeriodMs = watchdogMs_;
     client_ = TMessengerClient::Create(std::move(menv));
     client_->RegisterServerMessageDispatcher(app_.Get());
     if (resume) client_->ResumeClientThread();
@@ -196,6 +197,7 @@ class MessengerLink : public ::testing::Test {
   RefPtr<entry::TEmbeddedApplication> app_;
   std::atomic<long> busy_{0};
   std::atomic<bool> resumeWanted_{false};
+  DWORD watchdogMs_ = 10000;
   RefPtr<TMessengerClient> client_;
 };
 
@@ -423,6 +425,16 @@ TEST_F(MessengerLink, EventLogLinesGoOutOnlyWhileTheSwitchIsOn) {
   EXPECT_EQ(requests[0].request.commandCode, 75u);
   EXPECT_TRUE(std::regex_match(requests[0].request.commandData, std::regex("[0-9A-F]{8};[0-9A-F]{8};hello log")))
       << requests[0].request.commandData;
+}
+
+TEST_F(MessengerLink, AClientNobodyResumesResumesItselfAfterTheWatchdogPeriodAndRegisters) {
+  watchdogMs_ = 300;
+  StartServer();
+  StartClient(false);  // a process that never retrieves a message: nothing resumes the thread
+  EXPECT_EQ(client_->GetState(), kStateSuspended);
+  ASSERT_TRUE(Registered());
+  EXPECT_EQ(client_->GetState(), kStateConnected);
+  EXPECT_FALSE(resumeWanted_.load());
 }
 
 TEST_F(MessengerLink, AServerThatAppearsBeforeTheFirstQuestionIsFoundAndCarriesTheRequest) {
