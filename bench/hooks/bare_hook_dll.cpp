@@ -5,4 +5,8 @@ extern "C" LRESULT CALLBACK BareGetMessageProc(int code, WPARAM wParam, LPARAM l
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+extern "C" LRESULT CALLBACK BareShellProc(int code, WPARAM wParam, LPARAM lParam) {
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

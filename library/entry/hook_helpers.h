@@ -14,6 +14,9 @@ bool IsTopLevelApplicationWindow(HWND wnd);
 // the application resumes work.
 void ReloadIfServerReturned();
 bool ApplicationIsUnloading();
+// The current thread is the messenger client's own, or the server thread it knows: the hooks
+// leave such threads alone.
+bool IsMessengerServiceThread();
 // Installs the current thread's thread-local hooks unless they exist already.
 void EnsureThreadHooked();
 

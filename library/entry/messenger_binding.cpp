@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "library/runtime/library_services.h"
-#include "library/runtime/library_holding_thread.h"
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
 #include "library/link/messenger_client.h"
@@ -70,9 +69,6 @@ void CreateProcessMessenger(ApplicationEnvironment& environment) noexcept {
     link::MessengerEnvironment env;
     env.handshakeMessage = runtime::Messages().handshake;
     env.busyCount = [] { return static_cast<long>(runtime::StorageBusyCount()); };
-    env.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* argument) {
-      return runtime::StartLibraryHoldingThread(fn, argument);
-    };
     env.resumeWanted = &runtime::Services().messengerResumeWanted;
     env.becomeProcessClient = &BecomeProcessClient;
     model::RefPtr<link::TMessengerClient> client = link::TMessengerClient::Create(std::move(env));

@@ -17,7 +17,9 @@ LRESULT CALLBACK ShellProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
     if (!ApplicationIsUnloading() && !ProcessGate().inert) {
       HWND wnd = reinterpret_cast<HWND>(wParam);
       if (code >= 1 && ::IsWindow(wnd)) {
-        EnsureThreadHooked();
+        // The client thread's own window is announced here too; its thread needs no hooks, as
+        // every per-thread handler passes that thread's calls straight on.
+        if (!IsMessengerServiceThread()) EnsureThreadHooked();
         if (code == HSHELL_REDRAW) {
           if (auto* hook = runtime::Services().processHook.load(std::memory_order_acquire)) hook->OnCaptionChanged(wnd, 0, 0);
         }

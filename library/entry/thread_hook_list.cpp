@@ -157,13 +157,26 @@ bool ThreadLocalHookList::HookThread(DWORD threadId) noexcept {
     std::lock_guard lock(hookListLock_);
     for (const auto& item : hookList_)
       if (item->threadId_ == threadId) return true;
+    // Re-entered from this thread's own installation: the window it creates calls the hooks
+    // again before the item is in the list, and each call would install (and create) once more.
+    if (std::find(installing_.begin(), installing_.end(), threadId) != installing_.end()) return false;
+    try {
+      installing_.push_back(threadId);
+    } catch (...) {
+      return false;
+    }
   }
   // Hooks are installed outside the lock; two first messages of one thread both get here.
   std::unique_ptr<ThreadHookItem> item(new (std::nothrow) ThreadHookItem(threadId));
-  if (!item || !Install(*item)) return false;  // what was installed goes with the item
+  const bool installed = item && Install(*item);
   std::unique_ptr<ThreadHookItem> duplicate;
   {
     std::lock_guard lock(hookListLock_);
+    installing_.erase(std::find(installing_.begin(), installing_.end(), threadId));
+    if (!installed) {
+      duplicate = std::move(item);  // what was installed goes with the item, outside the lock
+      return false;
+    }
     const bool present = std::any_of(hookList_.begin(), hookList_.end(),
                                      [&](const auto& other) { return other->threadId_ == threadId; });
     try {

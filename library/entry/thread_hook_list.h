@@ -63,7 +63,9 @@ class ThreadLocalHookList {
   ThreadLocalHookList& operator=(const ThreadLocalHookList&) = delete;
 
   // Makes sure the thread's hooks exist; answers whether they do. Called on the thread itself
-  // (its unhook window belongs to the calling thread).
+  // (its unhook window belongs to the calling thread). A call made from inside the thread's own
+  // installation (creating its unhook window calls the hooks again) answers no and installs
+  // nothing: the installation under way finishes the job.
   bool HookThread(DWORD threadId) noexcept;
   void UnhookThread(DWORD threadId) noexcept;
   void Clear() noexcept;
@@ -83,6 +85,7 @@ class ThreadLocalHookList {
   ThreadHookSettings settings_;
   platform::CriticalSection hookListLock_;
   std::vector<std::unique_ptr<ThreadHookItem>> hookList_;
+  std::vector<DWORD> installing_;  // threads whose hooks are being installed right now
 };
 
 }  // namespace dl::entry

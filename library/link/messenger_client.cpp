@@ -22,8 +22,6 @@ constexpr ULONGLONG kRestartCheckPeriodMs = 200;
 model::RefPtr<TMessengerClient> TMessengerClient::Create(MessengerEnvironment environment) {
   model::RefPtr<TMessengerClient> client(new TMessengerClient(std::move(environment)));
   if (client->env_.becomeProcessClient) client->env_.becomeProcessClient(client.Get());
-  client->FindServerWindow(0);
-  if (client->ServerWindowValid(0)) client->active_.store(true, std::memory_order_release);
   client->StartThread();
   return client;
 }
@@ -182,11 +180,24 @@ bool TMessengerClient::IsRegistered(int serverInstance) const noexcept {
   return ValidInstance(serverInstance) && registered_[static_cast<std::size_t>(serverInstance)].load();
 }
 
-void TMessengerClient::SetServerWindow(int serverInstance, HWND wnd) noexcept {
+void TMessengerClient::LookForServerOnce() const noexcept {
+  auto look = [](PINIT_ONCE, PVOID parameter, PVOID*) -> BOOL {
+    auto* self = static_cast<const TMessengerClient*>(parameter);
+    self->FindServerWindow(0);
+    HWND wnd = self->serverWnd_[0].load();
+    // After Done nothing makes the client active again.
+    if (wnd && ::IsWindow(wnd) && !self->done_.load(std::memory_order_acquire))
+      self->active_.store(true, std::memory_order_release);
+    return TRUE;
+  };
+  ::InitOnceExecuteOnce(&serverLookup_, look, const_cast<TMessengerClient*>(this), nullptr);
+}
+
+void TMessengerClient::SetServerWindow(int serverInstance, HWND wnd) const noexcept {
   if (ValidInstance(serverInstance)) serverWnd_[static_cast<std::size_t>(serverInstance)].store(wnd);
 }
 
-void TMessengerClient::FindServerWindow(int serverInstance) {
+void TMessengerClient::FindServerWindow(int serverInstance) const noexcept {
   if (!ValidInstance(serverInstance)) return;
   HWND wnd = ::FindWindowExA(HWND_MESSAGE, nullptr, protocol::kMessengerServerClass[serverInstance], nullptr);
   SetServerWindow(serverInstance, wnd);

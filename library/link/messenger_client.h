@@ -23,14 +23,14 @@ struct MessengerEnvironment {
   UINT handshakeMessage = 0;
   // The process's busy counter: the client thread ends only once it is 0.
   std::function<long()> busyCount;
-  // Starts fn(argument) on a thread that keeps the library loaded (the resume watchdog).
-  std::function<bool(DWORD (*fn)(void*) noexcept, void* argument)> startHoldingThread;
   // Set while the client thread waits to be resumed: the get-message hook's one flag test.
   std::atomic<bool>* resumeWanted = nullptr;
   // Called once at creation: the client becomes the process's messenger client.
   std::function<void(class TMessengerClient*)> becomeProcessClient;
-  DWORD watchdogPeriodMs = 10000;
+  DWORD watchdogPeriodMs = 10000;   // a thread not resumed by then resumes itself
   UINT serverCheckPeriodMs = 5000;  // timer of the pump without a wait handle
+  // Longest wait of the resumed thread for the process to first wait for input (0: none).
+  DWORD settleWaitMs = 1000;
 };
 
 class TMessengerClient final : public model::TInterfacedObject,
@@ -38,8 +38,10 @@ class TMessengerClient final : public model::TInterfacedObject,
                                public virtual IMessageSender,
                                public virtual model::IEventLogSink {
  public:
-  // Creation: find server window 0 (active if it exists) and start the client thread,
-  // suspended (console processes: running at once).
+  // Creation: start the client thread, waiting to be resumed (console processes: resumed at
+  // once). Server window 0 is looked for (and the client made active if it exists) at the first
+  // question that needs it, or when the thread starts: a search among the message-only windows
+  // brings the display driver into a process that has none yet, which a library load must not do.
   [[nodiscard]] static model::RefPtr<TMessengerClient> Create(MessengerEnvironment environment);
 
   // IMessengerClient.
@@ -53,6 +55,7 @@ class TMessengerClient final : public model::TInterfacedObject,
   void SetState(int state) noexcept override { state_.store(state, std::memory_order_release); }
   [[nodiscard]] bool NeedRestart() override;
   void Restart() override;
+  // 0 until server window 0 has been looked for: the hooks ask on every message and must not search.
   [[nodiscard]] DWORD GetServerThreadId() const noexcept override { return serverThreadId_.load(); }
   [[nodiscard]] DWORD GetClientThreadId() const noexcept override { return clientThreadId_.load(); }
   void SetWindowProcess(HWND wnd) override;
@@ -60,8 +63,14 @@ class TMessengerClient final : public model::TInterfacedObject,
   void Done() override;
   [[nodiscard]] bool ServerWindowValid(int serverInstance) const noexcept override;
   [[nodiscard]] HWND ServerWindow(int serverInstance) const noexcept override;
-  [[nodiscard]] DWORD GetServerProcessId() const noexcept override { return serverProcessId_.load(); }
-  [[nodiscard]] bool IsActive() const noexcept override { return active_.load(std::memory_order_acquire); }
+  [[nodiscard]] DWORD GetServerProcessId() const noexcept override {
+    LookForServerOnce();
+    return serverProcessId_.load();
+  }
+  [[nodiscard]] bool IsActive() const noexcept override {
+    LookForServerOnce();
+    return active_.load(std::memory_order_acquire);
+  }
 
   // IMessageSender of the client itself: frames other than replies arrive here
   // (commandCode = kind, dataId = -1, result = payload); a failed send of its own
@@ -100,13 +109,13 @@ class TMessengerClient final : public model::TInterfacedObject,
 
   // Thread start, resume and the thread itself (messenger_thread.cpp).
   void StartThread() noexcept;
-  void StartWatchdog() noexcept;
   static DWORD WINAPI ClientThreadMain(void* parameter) noexcept;
-  static DWORD WatchdogMain(void* parameter) noexcept;
+  void WaitToBeResumed() noexcept;
   void RunClientThread();
   void PumpWithWaitHandle(HANDLE serverProcess);
   void PumpWithTimer();
   void WaitForBusyCounter() noexcept;
+  void WaitForTheProcessToSettle() noexcept;
   [[nodiscard]] platform::UniqueHandle OpenServerWaitHandle();
 
   // The client window (messenger_window.cpp).
@@ -122,8 +131,10 @@ class TMessengerClient final : public model::TInterfacedObject,
   void SendSelfHandshake(std::uint32_t command, int serverInstance);
 
   // Connection (messenger_client.cpp).
-  void FindServerWindow(int serverInstance);
-  void SetServerWindow(int serverInstance, HWND wnd) noexcept;
+  // The search of creation, done once: the first caller does it, the others wait for it.
+  void LookForServerOnce() const noexcept;
+  void FindServerWindow(int serverInstance) const noexcept;
+  void SetServerWindow(int serverInstance, HWND wnd) const noexcept;
   void Register(int serverInstance);
   void MarkRegistered(int serverInstance);
   void MarkUnregistered(int serverInstance);
@@ -135,7 +146,8 @@ class TMessengerClient final : public model::TInterfacedObject,
   // Members in set-up order.
   MessengerEnvironment env_;
   const bool runningInConsole_;
-  std::atomic<bool> active_{false};
+  mutable INIT_ONCE serverLookup_ = INIT_ONCE_STATIC_INIT;
+  mutable std::atomic<bool> active_{false};
   std::atomic<HWND> wnd_{nullptr};
 
   mutable platform::CriticalSection pendingLock_;  // guards pending_, nextMessageId_ and the window's publication
@@ -143,17 +155,18 @@ class TMessengerClient final : public model::TInterfacedObject,
   std::uint32_t nextMessageId_;
 
   std::array<std::atomic<bool>, 2> registered_{};
-  std::array<std::atomic<HWND>, 2> serverWnd_{};
+  mutable std::array<std::atomic<HWND>, 2> serverWnd_{};
 
   platform::CriticalSection threadHandleLock_;  // guards threadHandle_ and state changes around the thread
   HANDLE threadHandle_ = nullptr;
+  platform::UniqueHandle resumeEvent_{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // the thread's go
 
   mutable SRWLOCK dispatcherLock_ = SRWLOCK_INIT;
   model::RefPtr<runtime::IServerMessageDispatcher> dispatcher_;
 
   std::atomic<int> state_{kStateNew};
-  std::atomic<DWORD> serverProcessId_{0};
-  std::atomic<DWORD> serverThreadId_{0};
+  mutable std::atomic<DWORD> serverProcessId_{0};
+  mutable std::atomic<DWORD> serverThreadId_{0};
   std::atomic<DWORD> clientThreadId_{0};
   std::atomic<ULONGLONG> nextRestartCheck_{0};
   std::atomic<bool> done_{false};  // Done ran: a thread that starts now only ends

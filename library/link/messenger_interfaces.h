@@ -52,7 +52,7 @@ struct IMessengerClient : virtual model::IInterface {
 enum MessengerState : int {
   kStateStopped = -1,     // thread ended, or it could not be created
   kStateNew = 0,
-  kStateSuspended = 1,    // thread created, suspended
+  kStateSuspended = 1,    // thread created, waiting to be resumed
   kStateResumed = 2,
   kStateSettingUp = 3,    // thread creating the window and the connection
   kStateConnected = 4,    // pumping

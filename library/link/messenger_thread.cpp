@@ -1,6 +1,6 @@
-// The client thread: started suspended, resumed at the process's first message (or by the
-// watchdog), it owns the client window, connects, pumps until the main program goes away,
-// and ends only once the process's busy counter has fallen to 0.
+// The client thread: started waiting, resumed at the process's first message (or by itself after
+// a while), it owns the client window, connects, pumps until the main program goes away, and
+// ends only once the process's busy counter has fallen to 0.
 #include <mutex>
 #include <new>
 
@@ -44,7 +44,7 @@ void TMessengerClient::StartThread() noexcept {
     std::lock_guard lock(threadHandleLock_);
     DWORD threadId = 0;
     HANDLE thread =
-        start ? ::CreateThread(nullptr, 0, &ClientThreadMain, start, CREATE_SUSPENDED, &threadId) : nullptr;
+        start && resumeEvent_ ? ::CreateThread(nullptr, 0, &ClientThreadMain, start, 0, &threadId) : nullptr;
     if (!thread) {
       SetState(kStateStopped);
     } else {
@@ -61,33 +61,7 @@ void TMessengerClient::StartThread() noexcept {
     Release();
     return;
   }
-  if (runningInConsole_)
-    ResumeClientThread();
-  else if (GetState() == kStateSuspended)
-    StartWatchdog();
-}
-
-void TMessengerClient::StartWatchdog() noexcept {
-  if (!env_.startHoldingThread) return;
-  AddRef();
-  bool started = false;
-  try {
-    started = env_.startHoldingThread(&WatchdogMain, this);
-  } catch (...) {
-    platform::RecordCallbackFailure("messenger_thread: StartWatchdog");
-  }
-  if (!started) Release();
-}
-
-DWORD TMessengerClient::WatchdogMain(void* parameter) noexcept {
-  auto* client = static_cast<TMessengerClient*>(parameter);
-  // A process that never pumps a message still gets its link.
-  do {
-    ::Sleep(client->env_.watchdogPeriodMs);
-    client->ResumeClientThread();
-  } while (client->GetState() == kStateSuspended || client->GetState() == kStateRestarting);
-  client->Release();
-  return 0;
+  if (runningInConsole_) ResumeClientThread();
 }
 
 void TMessengerClient::ResumeClientThread() noexcept {
@@ -96,15 +70,20 @@ void TMessengerClient::ResumeClientThread() noexcept {
   if ((state != kStateSuspended && state != kStateRestarting) || !threadHandle_) return;
   SetState(kStateResumed);
   if (env_.resumeWanted) env_.resumeWanted->store(false, std::memory_order_release);
-  for (;;) {
-    const DWORD previous = ::ResumeThread(threadHandle_);
-    if (previous == static_cast<DWORD>(-1) || previous <= 1) break;
-  }
+  ::SetEvent(resumeEvent_.get());
+}
+
+void TMessengerClient::WaitToBeResumed() noexcept {
+  // A process that never pumps a message still gets its link: the thread resumes itself after a
+  // while. (One waiting thread instead of a suspended one and a watchdog beside it: every thread
+  // costs the process its start and its end.)
+  while (::WaitForSingleObject(resumeEvent_.get(), env_.watchdogPeriodMs) == WAIT_TIMEOUT) ResumeClientThread();
 }
 
 DWORD WINAPI TMessengerClient::ClientThreadMain(void* parameter) noexcept {
   const ThreadStart start = *static_cast<ThreadStart*>(parameter);
   delete static_cast<ThreadStart*>(parameter);
+  start.client->WaitToBeResumed();
   if (!platform::GuardCallback("ClientThreadMain", [&] { start.client->RunClientThread(); }))
     start.client->SetState(kStateStopped);
   start.client->Release();
@@ -120,10 +99,12 @@ void TMessengerClient::RunClientThread() {
     threadHandle_ = nullptr;
   }
   UsePerMonitorDpiAwareness();
+  WaitForTheProcessToSettle();
 
   if (HWND wnd = done_.load(std::memory_order_acquire) ? nullptr : CreateClientWindow()) {
     ::SendMessageA(wnd, WM_NULL, 0, 0);
     SetWindow(wnd);
+    LookForServerOnce();
     if (!ServerWindowValid(0)) FindServerWindow(0);
     if (ServerWindowValid(0) && !IsRegistered(0)) Register(0);
     platform::UniqueHandle serverProcess = OpenServerWaitHandle();
@@ -138,6 +119,16 @@ void TMessengerClient::RunClientThread() {
   FailAllPending();
   SetState(kStateStopped);
   WaitForBusyCounter();
+}
+
+void TMessengerClient::WaitForTheProcessToSettle() noexcept {
+  // Resumed at the process's first message, the thread would set up its window and talk to the
+  // main program while the application is still making and painting its first windows, and both
+  // would wait for each other in the window server and the loader. The application's start comes
+  // first: the link is made once the process first waits for input (at once in a console process,
+  // or after a bounded wait in one that never does).
+  if (runningInConsole_ || env_.settleWaitMs == 0) return;
+  ::WaitForInputIdle(::GetCurrentProcess(), env_.settleWaitMs);
 }
 
 platform::UniqueHandle TMessengerClient::OpenServerWaitHandle() {

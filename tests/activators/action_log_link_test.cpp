@@ -9,7 +9,6 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "protocol/message_names.h"
-#include "tests/support/plain_thread.h"
 #include "tests/activators/activators_fixture.h"
 #include "tests/support/pump.h"
 #include "tools/devcenter/messenger_server_thread.h"
@@ -37,7 +36,6 @@ class ActionLogLink : public ActivatorsFixture {
     link::MessengerEnvironment menv;
     menv.handshakeMessage = ::RegisterWindowMessageW(protocol::kHandshakeMessageName);
     menv.busyCount = [this] { return busy_.load(); };
-    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return dl::test::StartPlainThread(fn, arg); };
     menv.resumeWanted = &resumeWanted_;
     client_ = link::TMessengerClient::Create(std::move(menv));
     client_->RegisterServerMessageDispatcher(app_.Get());

@@ -172,6 +172,45 @@ TEST_F(ThreadHooks, HookingAHookedThreadAgainInstallsNothing) {
   EXPECT_EQ(SendCounted(), 1);  // one hook, not two
 }
 
+// A hook that asks for the thread's hooks again from inside their installation, as the shell
+// hook does when the unhook window is announced: counts the unhook windows made and the answers.
+ThreadLocalHookList* g_reenteredList = nullptr;
+std::atomic<int> g_unhookWindowsMade{0}, g_reenteredYes{0}, g_reenteredNo{0};
+
+LRESULT CALLBACK ReenteringCallWndProc(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0 && sent->message == WM_NCCREATE && g_reenteredList) {
+    char cls[64] = {};
+    ::GetClassNameA(sent->hwnd, cls, sizeof cls);
+    if (std::strcmp(cls, "dlm_LocalUnhookWnd") == 0) {
+      ++g_unhookWindowsMade;
+      ++(g_reenteredList->HookThread(::GetCurrentThreadId()) ? g_reenteredYes : g_reenteredNo);
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ThreadHooks, HookingReenteredFromTheThreadsOwnInstallationMakesOneUnhookWindow) {
+  ThreadHookSettings settings = CountingEventSettings();
+  settings.callWndProc = &ReenteringCallWndProc;
+  settings.callWndProcRet = &CountingCallWndProcRet;
+  ThreadLocalHookList list(settings);
+  g_reenteredList = &list;
+  g_unhookWindowsMade = g_reenteredYes = g_reenteredNo = 0;
+  const bool hooked = list.HookThread(::GetCurrentThreadId());
+  g_reenteredList = nullptr;
+  EXPECT_TRUE(hooked);
+  EXPECT_EQ(g_unhookWindowsMade, 1);
+  EXPECT_EQ(g_reenteredNo, 1);  // the nested call installs nothing and says so
+  EXPECT_EQ(g_reenteredYes, 0);
+  EXPECT_EQ(list.Count(), 1u);
+  const auto item = list.Find(::GetCurrentThreadId());
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(::IsWindow(item->unhookWnd));
+  EXPECT_TRUE(list.HookThread(::GetCurrentThreadId()));  // afterwards: hooked, nothing new made
+  EXPECT_EQ(g_unhookWindowsMade, 1);
+}
+
 TEST_F(ThreadHooks, FailedInstallationForAThreadLeavesNothingBehind) {
   DWORD gone = 0;
   std::thread([&] { gone = ::GetCurrentThreadId(); }).join();

@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "library/entry/embedded_application.h"
-#include "library/runtime/plugin_abstract.h"
 #include "library/model/event_log.h"
+#include "library/runtime/plugin_abstract.h"
 #include "platform/handles.h"
 #include "protocol/frame_codec.h"
 #include "protocol/message_names.h"
 #include "protocol/messenger_names.h"
-#include "tests/support/plain_thread.h"
 #include "tests/support/pump.h"
 #include "tools/devcenter/messenger_server_thread.h"
 
@@ -153,9 +152,9 @@ class MessengerLink : public ::testing::Test {
     MessengerEnvironment menv;
     menv.handshakeMessage = handshake_;
     menv.busyCount = [this] { return busy_.load(); };
-    menv.startHoldingThread = [](DWORD (*fn)(void*) noexcept, void* arg) { return dl::test::StartPlainThread(fn, arg); };
     menv.resumeWanted = &resumeWanted_;
     menv.serverCheckPeriodMs = serverCheckMs;
+    menv.watchdogPeriodMs = watchdogMs_;
     client_ = TMessengerClient::Create(std::move(menv));
     client_->RegisterServerMessageDispatcher(app_.Get());
     if (resume) client_->ResumeClientThread();
@@ -198,6 +197,7 @@ class MessengerLink : public ::testing::Test {
   RefPtr<entry::TEmbeddedApplication> app_;
   std::atomic<long> busy_{0};
   std::atomic<bool> resumeWanted_{false};
+  DWORD watchdogMs_ = 10000;
   RefPtr<TMessengerClient> client_;
 };
 
@@ -425,6 +425,28 @@ TEST_F(MessengerLink, EventLogLinesGoOutOnlyWhileTheSwitchIsOn) {
   EXPECT_EQ(requests[0].request.commandCode, 75u);
   EXPECT_TRUE(std::regex_match(requests[0].request.commandData, std::regex("[0-9A-F]{8};[0-9A-F]{8};hello log")))
       << requests[0].request.commandData;
+}
+
+TEST_F(MessengerLink, AClientNobodyResumesResumesItselfAfterTheWatchdogPeriodAndRegisters) {
+  watchdogMs_ = 300;
+  StartServer();
+  StartClient(false);  // a process that never retrieves a message: nothing resumes the thread
+  EXPECT_EQ(client_->GetState(), kStateSuspended);
+  ASSERT_TRUE(Registered());
+  EXPECT_EQ(client_->GetState(), kStateConnected);
+  EXPECT_FALSE(resumeWanted_.load());
+}
+
+TEST_F(MessengerLink, AServerThatAppearsBeforeTheFirstQuestionIsFoundAndCarriesTheRequest) {
+  StartClient(false);  // no main program yet: creation does not look for it
+  StartServer();
+  EXPECT_TRUE(client_->IsActive()) << "the first question looks for the server window";
+  EXPECT_NE(client_->GetServerProcessId(), 0u);
+  EXPECT_TRUE(client_->SendMessage(L"VirtualDesktops", 20, protocol::PackInteger(0x1234), 0, nullptr, 0));
+  client_->ResumeClientThread();
+  ASSERT_TRUE(Registered());
+  ASSERT_TRUE(test::PumpUntil([&] { return !Requests().empty(); }));
+  EXPECT_EQ(Requests()[0].request.receiver, "VirtualDesktops");
 }
 
 TEST_F(MessengerLink, WithoutAServerRequestsAreRefusedAndTheSenderHearsSo) {
