@@ -390,10 +390,13 @@ TEST(LibraryReload, TwentyChurningThreadsSurviveFiftyUnloadsAndReloads) {
     Copy copy;
     ASSERT_TRUE(copy.Load(paths[i % 2]));
     ASSERT_TRUE(everyThreadMoved()) << "a thread hangs while a copy is loaded";
-    ASSERT_GT(copy.callCount(), 0) << "the hooks did not reach this copy";
+    // A round that was past its probe messages when the copy came counts as moved without
+    // reaching it: wait for the next probe message instead of expecting it already.
+    ASSERT_TRUE(dl::test::PumpUntil([&] { return copy.callCount() > 0; })) << "the hooks did not reach this copy";
     ASSERT_TRUE(copy.leave(idle, 10000)) << "calls still inside the copy";
     ASSERT_TRUE(::FreeLibrary(copy.module));
-    ASSERT_EQ(::GetModuleHandleW(paths[i % 2].c_str()), nullptr);
+    ASSERT_TRUE(dl::test::PumpUntil([&] { return ::GetModuleHandleW(paths[i % 2].c_str()) == nullptr; }))
+        << "the copy stays loaded";
     ASSERT_TRUE(everyThreadMoved()) << "a thread hangs while no copy is loaded";
   }
 
