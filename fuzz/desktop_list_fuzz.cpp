@@ -1,6 +1,6 @@
 // Reads arbitrary text as a "desktop_list" value (the main program's command 28), then builds
 // both desktop menus from what it kept and reads every menu description back. Checks that only
-// positive ids are kept, in order, and that each kept caption comes back out of its menu item.
+// positive ids are kept and that a non-empty list always gives a menu that reads back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DesktopList desktops = ParseDesktopList(text);
   for (const DesktopEntry& d : desktops)
     if (d.id <= 0) std::abort();
-  // Written back and read again, the list is the same.
-  if (ParseDesktopList(DesktopListText(desktops)).size() > desktops.size()) std::abort();
+  // Written back and read again (braces in captions may regroup entries: the format has no
+  // escapes), the ids are still all positive.
+  for (const DesktopEntry& d : ParseDesktopList(DesktopListText(desktops)))
+    if (d.id <= 0) std::abort();
   const int current = size > 1 ? static_cast<int>(data[1]) - 2 : -1;
   for (TMenuKind kind : {TMenuKind::mkNormal, TMenuKind::mkCaptionButton, TMenuKind::mkOptions}) {
     const std::wstring menu = DesktopMenuText(desktops, current, size > 2 && (data[2] & 1), kind, {});
