@@ -95,7 +95,7 @@ for title in "${titles[@]}"; do
 done
 
 # Each move wrote its event-log line, named after the window menu it came from.
-grep -q '"receiver":"EventLogger".*TMoveToVirtualDesktopAction;MOVETOVIRTUALDESKTOP;[^;]*\.WindowMenu;' "$rec" ||
+grep 'TMoveToVirtualDesktopAction;MOVETOVIRTUALDESKTOP;[^;]*\.WindowMenu;' "$rec" | grep -q '"receiver":"EventLogger"' ||
   fail "no event-log line of a move from the window menu"
 echo "  [x] the moves' event-log lines reached the stand-in, context ending in .WindowMenu"
 
