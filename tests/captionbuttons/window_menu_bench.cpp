@@ -108,6 +108,10 @@ int main() {
     bestTrip = std::min(bestTrip, TimeRoundTrips(plain, 3000));
   }
   const double added = bestExtended - bestPlain;
+  std::printf("system menu opened and closed, 20 desktops: extended %.1f us / plain %.1f us = ratio %.2f\n",
+              1e6 * bestExtended, 1e6 * bestPlain, bestExtended / bestPlain);
+  std::printf("added %.1f us per opening = %.1f window-server round trips (one round trip %.2f us)\n", 1e6 * added,
+              added / bestTrip, 1e6 * bestTrip);
   {
     // Where the time goes: the action's description, and the model built from it.
     auto action = activators::ActionOf(ext->GetActions()->GetItemByIndex(0).Get());
@@ -124,10 +128,6 @@ int main() {
     std::printf("of which: the desktop menu's description %.1f us, its menu model %.1f us\n",
                 1e6 * Seconds(a, b) / 300, 1e6 * Seconds(b, c) / 300);
   }
-  std::printf("system menu opened and closed, 20 desktops: extended %.1f us / plain %.1f us = ratio %.2f\n",
-              1e6 * bestExtended, 1e6 * bestPlain, bestExtended / bestPlain);
-  std::printf("added %.1f us per opening = %.1f window-server round trips (one round trip %.2f us)\n", 1e6 * added,
-              added / bestTrip, 1e6 * bestTrip);
   ext->DetachWindow();
   ext->Unbind();
   ext->Done();
