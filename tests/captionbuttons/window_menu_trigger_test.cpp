@@ -352,6 +352,25 @@ TEST_F(WindowMenuTriggerTest, TheKeyboardOpensTheMenuAndChoosesADesktop) {
   for (WPARAM w : app.sysCommands) EXPECT_EQ(w & 0xFFF0, WPARAM(SC_KEYMENU));
 }
 
+TEST_F(WindowMenuTriggerTest, AThousandDesktopsWithEveryByteInTheirCaptionsBuildAndGo) {
+  // Every byte but the list's separator and the braces, which group entries in this format.
+  std::wstring list;
+  for (int i = 1; i <= 1000; ++i) {
+    std::wstring caption;
+    for (int c = 1; c < 256; ++c)
+      if ((c + i) % 7 == 0 && c != ';' && c != '{' && c != '}') caption += static_cast<wchar_t>(c);
+    list += std::to_wstring(i) + L"=" + caption + L";";
+  }
+  Make(Rule(list));
+  const std::vector<std::wstring> before = Texts(menu);
+  Open();
+  const HMENU sub = ::GetSubMenu(menu, FirstSeparatorPosition(menu) + 1);
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(::GetMenuItemCount(sub), 1000 + 5);  // the desktops, all, two separators, the sub-menu, the mode
+  Close();
+  EXPECT_EQ(Texts(menu), before);
+}
+
 TEST_F(WindowMenuTriggerTest, AWindowDestroyedWhileItsMenuIsOpenLeavesNothingBehind) {
   Make(Rule(L"1=Work"));
   const std::size_t idsBefore = menus::CommandIdsInUse();
