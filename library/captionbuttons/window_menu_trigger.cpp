@@ -163,6 +163,13 @@ void TEAWindowMenuTrigger::RemoveWindowMenuItems() noexcept {
   });
 }
 
+void TEAWindowMenuTrigger::PostClosingMarker() noexcept {
+  // Two hops through the queue: a system that posts the chosen command only after the menu has
+  // sent its last message still has it queued before the marker's second arrival.
+  markerHops_ = 2;
+  ::PostMessageW(Wnd(), platform::ServiceMessage(), protocol::kSvcWindowMenuClosed, static_cast<LPARAM>(lastGeneration_));
+}
+
 void TEAWindowMenuTrigger::ExpectChoices() noexcept { choiceGeneration_ = lastGeneration_ = ++g_generation; }
 
 bool TEAWindowMenuTrigger::ClickModelCommand(std::uint16_t id) {
@@ -224,7 +231,7 @@ bool TEAWindowMenuTrigger::BeforeMessage(subclassing::WindowMessage& message) {
     case WM_MENUSELECT:
       if (!handler || !handler->IsApplicationFrameWindow()) return false;
       if (HIWORD(message.WParam) == kMenuClosingFlags && message.LParam == 0) {
-        if (insertion_.Inserted()) ::PostMessageW(Wnd(), platform::ServiceMessage(), protocol::kSvcWindowMenuClosed, static_cast<LPARAM>(lastGeneration_));
+        if (insertion_.Inserted()) PostClosingMarker();
         RemoveWindowMenuItems();
         return false;
       }
@@ -236,8 +243,7 @@ bool TEAWindowMenuTrigger::BeforeMessage(subclassing::WindowMessage& message) {
       const bool systemMenu = message.Msg == WM_EXITMENULOOP || reinterpret_cast<HMENU>(message.WParam) == insertion_.Menu();
       if (!systemMenu || !insertion_.Inserted()) return false;
       RemoveWindowMenuItems();
-      ::PostMessageW(Wnd(), platform::ServiceMessage(), protocol::kSvcWindowMenuClosed,
-                     static_cast<LPARAM>(lastGeneration_));
+      PostClosingMarker();
       return false;
     }
     default:
@@ -245,6 +251,10 @@ bool TEAWindowMenuTrigger::BeforeMessage(subclassing::WindowMessage& message) {
   }
   if (message.Msg == platform::ServiceMessage() && message.WParam == protocol::kSvcWindowMenuClosed &&
       static_cast<std::uintptr_t>(message.LParam) == lastGeneration_ && lastGeneration_ != 0) {
+    if (--markerHops_ > 0) {
+      ::PostMessageW(Wnd(), platform::ServiceMessage(), protocol::kSvcWindowMenuClosed, message.LParam);
+      return true;
+    }
     choiceGeneration_ = 0;
     // Nothing can choose from this model any more; its command ids go back to the pool.
     if (!insertion_.Inserted()) FreeModel();

@@ -57,6 +57,7 @@ class TEAWindowMenuTrigger
   [[nodiscard]] bool ClickModelCommand(std::uint16_t id);
   void ReenableItems(HMENU menu) noexcept;
   void ExpectChoices() noexcept;
+  void PostClosingMarker() noexcept;
   void FreeModel() noexcept;
 
   std::unique_ptr<menus::TPopupMenu> model_;
@@ -66,9 +67,11 @@ class TEAWindowMenuTrigger
   bool isGoogleChrome_ = false;
   bool officeSubscribed_ = false;
   // Non-zero while a choice from the items may still arrive: set when the items go in, cleared
-  // when the marker posted at the menu's closing comes back (menu choices are posted before it).
+  // when the marker posted at the menu's closing has come back twice (menu choices are posted
+  // before that).
   std::uintptr_t choiceGeneration_ = 0;
   std::uintptr_t lastGeneration_ = 0;
+  int markerHops_ = 0;
 };
 
 }  // namespace dl::captionbuttons

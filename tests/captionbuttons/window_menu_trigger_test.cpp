@@ -277,6 +277,20 @@ TEST_F(WindowMenuTriggerTest, AChoiceRunsTheActionAndTheWindowNeverSeesIt) {
   EXPECT_TRUE(AppSawCommand(home));
 }
 
+TEST_F(WindowMenuTriggerTest, AChoicePostedAfterTheMenuClosedStillReachesTheAction) {
+  Make(Rule(L"1=Work;7=Home"));
+  Open();
+  const UINT home = CommandOf(L"MVDA_MoveToVD2");
+  ASSERT_NE(home, 0u);
+  ::SendMessageW(wnd, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  // A system that posts the chosen command only once the menu has sent its last message.
+  ::PostMessageW(wnd, WM_COMMAND, home, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !trigger->ChoicesExpected(); }));
+  ASSERT_EQ(MoveRequestRecorder::requests.size(), 1u);
+  EXPECT_EQ(MoveRequestRecorder::requests[0].move.target, 7);
+  EXPECT_FALSE(AppSawCommand(home));
+}
+
 TEST_F(WindowMenuTriggerTest, TheApplicationsOwnCommandsWithTheSameIdAlwaysReachIt) {
   Make(Rule(L"1=Work;2=Home"));
   Open();
