@@ -4,7 +4,8 @@
 # and a right click on the caption choose a desktop; exactly one request 29 with that target
 # reaches the stand-in, which hides the window until its desktop is switched to. Then the
 # application's own system-menu command (Maximize) still works, a desktop list with junk from
-# the stand-in replaces the list in every process, and an empty one takes the entries away.
+# the stand-in replaces the list in every process, and an empty one takes the entries away. The
+# sub-menus as the user saw them stay in the artefacts (window_menu_<title>.png).
 #   window_menu_apps.sh <bin folder> <rules file> <artefacts folder>
 set -uo pipefail
 bin="$1"; rules="$2"; artifacts="$3"
@@ -16,10 +17,15 @@ win() { echo "Z:${1//\//\\}"; }
 dc_pid=""
 cleanup() {
   [ -n "$dc_pid" ] && { "$loader" "$bin/devcenter.exe" stop >/dev/null 2>&1; wait "$dc_pid" 2>/dev/null; }
+  cp "$rec" "$artifacts/window_menu_apps.jsonl" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "window_menu_apps: FAILED: $*"; exit 1; }
+fail() {
+  /usr/bin/import -display "$DISPLAY" -window root "$artifacts/window_menu_failure.png" 2>/dev/null
+  echo "window_menu_apps: FAILED: $* (screen: $artifacts/window_menu_failure.png)"
+  exit 1
+}
 
 "$loader" "$bin/devcenter.exe" run --rules "$(win "$rules")" --log "$(win "$rec")" --hold-ms 240000 \
   --launch 'C:\windows\system32\notepad.exe' --launch regedit.exe --launch winemine.exe \
@@ -33,7 +39,12 @@ count() { grep -c -E "$1" "$rec" 2>/dev/null || true; }
 for rule in Notepad 'Registry Editor' Minesweeper WordPad; do
   wait_for "\"rule\":\"$rule\"" 600 || fail "no window of rule $rule registered"
 done
-sleep 2  # the desktop lists reach each process right after it registered
+# Each process gets the desktop list right after it registered.
+for _ in $(seq 1 100); do
+  [ "$(count '"code":28.*"reason":"client_registered"')" -ge "$(count '"event":"client_registered"')" ] && break
+  sleep 0.1
+done
+sleep 1
 
 # The top-level X window of an application, by its title.
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
@@ -55,7 +66,6 @@ choose_by_keyboard() {  # title, arrow presses to the desktop
   xdotool key alt+space; sleep 0.6
   xdotool key v; sleep 0.4
   for _ in $(seq 1 "$2"); do xdotool key Down; sleep 0.15; done
-  [ -n "${DL_SHOT:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$DL_SHOT" 2>/dev/null
   xdotool key Return
 }
 choose_by_right_click() {  # title, arrow presses
@@ -65,14 +75,27 @@ choose_by_right_click() {  # title, arrow presses
   xdotool mousemove $((X + 80)) $((Y + 10)); sleep 0.2; xdotool click 3; sleep 0.6
   xdotool key v; sleep 0.4
   for _ in $(seq 1 "$2"); do xdotool key Down; sleep 0.15; done
+  # The sub-menu as the user sees it, the window's current desktop checked.
+  /usr/bin/import -display "$DISPLAY" -window root "$artifacts/window_menu_${1// /_}.png" 2>/dev/null
   xdotool key Return
+}
+
+# A choice, tried again when the menu never opened (the machine may be too busy for the input's
+# timing); a retry only follows a try that sent nothing, so "exactly one request" still holds.
+choose() {  # how (keyboard or right_click), title, arrow presses, moves before
+  for _ in 1 2 3; do
+    "choose_by_$1" "$2" "$3"
+    for _ in $(seq 1 40); do [ "$(moves)" -gt "$4" ] && return 0; sleep 0.1; done
+    xdotool key Escape; sleep 0.2; xdotool key Escape; sleep 0.5
+  done
+  return 1
 }
 
 titles=('Notepad' 'Registry Editor' 'WineMine' 'Wordpad')
 for title in "${titles[@]}"; do
   before=$(moves)
-  choose_by_keyboard "$title" 1   # the second desktop, "Home" (id 2)
-  wait_for "\"event\":\"desktop_move\".*\"target\":2" 50 || fail "$title: no move request by keyboard"
+  choose keyboard "$title" 1 "$before" || fail "$title: no move request by keyboard"   # "Home" (id 2)
+  grep '"event":"desktop_move"' "$rec" | tail -1 | grep -q '"target":2,' || fail "$title: the keyboard's request was not for desktop 2"
   sleep 0.5
   [ "$(moves)" -eq $((before + 1)) ] || fail "$title: $(( $(moves) - before )) requests instead of one"
   grep '"event":"desktop_move"' "$rec" | tail -1 | grep -q '"ok":true' || fail "$title: the stand-in could not move it"
@@ -84,8 +107,8 @@ for title in "${titles[@]}"; do
   echo "  [x] $title: keyboard choice sent one request (target 2); hidden, shown again on desktop 2"
 
   before=$(moves)
-  choose_by_right_click "$title" 0   # the first desktop, "Work" (id 1)
-  wait_for "\"event\":\"desktop_move\".*\"target\":1," 50 || fail "$title: no move request by right click"
+  choose right_click "$title" 0 "$before" || fail "$title: no move request by right click"   # "Work" (id 1)
+  grep '"event":"desktop_move"' "$rec" | tail -1 | grep -q '"target":1,' || fail "$title: the right click's request was not for desktop 1"
   sleep 0.5
   [ "$(moves)" -eq $((before + 1)) ] || fail "$title: several requests from one right-click choice"
   switch_to 1
@@ -95,8 +118,10 @@ for title in "${titles[@]}"; do
 done
 
 # Each move wrote its event-log line, named after the window menu it came from.
-grep 'TMoveToVirtualDesktopAction;MOVETOVIRTUALDESKTOP;[^;]*\.WindowMenu;' "$rec" | grep -q '"receiver":"EventLogger"' ||
-  fail "no event-log line of a move from the window menu"
+# One grep: a second one that quits at its first match would break the first's pipe (pipefail).
+logged() { grep -q 'TMoveToVirtualDesktopAction;MOVETOVIRTUALDESKTOP;[^;]*\.WindowMenu;.*"receiver":"EventLogger"' "$rec"; }
+for _ in $(seq 1 50); do logged && break; sleep 0.1; done
+logged || fail "no event-log line of a move from the window menu (record: $artifacts/window_menu_apps.jsonl)"
 echo "  [x] the moves' event-log lines reached the stand-in, context ending in .WindowMenu"
 
 # The application's own entries still work: Maximize makes notepad larger.
@@ -112,7 +137,7 @@ list=$(printf '5=Five;x=Bad;0=Zero;-2=Neg' | od -An -tx1 | tr -d ' \n' | tr a-f 
   fail "the desktop list reached no client"
 sleep 1
 for title in 'Registry Editor' 'Wordpad'; do
-  choose_by_keyboard "$title" 0
+  choose keyboard "$title" 0 "$(moves)"
   wait_for "\"event\":\"request\".*\"receiver\":\"VirtualDesktops\"" 10
   sleep 0.8
   grep '"event":"desktop_move"' "$rec" | tail -1 | grep -q '"target":5' || fail "$title: the new list was not used"
