@@ -28,17 +28,21 @@ notepad_visible() { [ -n "$(xdotool search --onlyvisible --name 'Notepad$' 2>/de
 moved=0
 if command -v xdotool >/dev/null && notepad=$(xdotool search --onlyvisible --name 'Notepad$' | head -1) && [ -n "$notepad" ]; then
   sleep 2  # the desktop list reaches each process right after it registered
-  # Without a window manager a click on the caption activates a window; raised first so it lands.
-  eval "$(xdotool getwindowgeometry --shell "$notepad")"
-  xdotool windowraise "$notepad"; sleep 0.3
-  xdotool mousemove $((X + 80)) $((Y + 10)) click 1; sleep 0.5
-  xdotool key alt+space; sleep 0.8
-  xdotool key v; sleep 0.8
-  /usr/bin/import -display "$DISPLAY" -window root "$out/window_menu.png" 2>/dev/null || echo "demo: window-menu screenshot failed" >&2
-  echo "    screenshot with the sub-menu open: $out/window_menu.png"
-  echo "--- choose \"Home\" by keyboard (Down, Return): notepad asks the stand-in to move it to desktop 2"
-  xdotool key Down; sleep 0.3; xdotool key Return
-  for _ in $(seq 1 50); do grep -q '"event":"desktop_move"' "$record" 2>/dev/null && break; sleep 0.1; done
+  # A second try only when the first sent nothing (a busy machine may lose the keys' timing).
+  for attempt in 1 2; do
+    # Without a window manager a click on the caption activates a window; raised first so it lands.
+    eval "$(xdotool getwindowgeometry --shell "$notepad")"
+    xdotool windowraise "$notepad"; sleep 0.3
+    xdotool mousemove $((X + 80)) $((Y + 10)) click 1; sleep 0.5
+    xdotool key alt+space; sleep 0.8
+    xdotool key v; sleep 0.8
+    /usr/bin/import -display "$DISPLAY" -window root "$out/window_menu.png" 2>/dev/null || echo "demo: window-menu screenshot failed" >&2
+    [ "$attempt" = 1 ] && echo "    screenshot with the sub-menu open: $out/window_menu.png" &&
+      echo "--- choose \"Home\" by keyboard (Down, Return): notepad asks the stand-in to move it to desktop 2"
+    xdotool key Down; sleep 0.3; xdotool key Return
+    for _ in $(seq 1 50); do grep -q '"event":"desktop_move"' "$record" 2>/dev/null && break 2; sleep 0.1; done
+    xdotool key Escape; sleep 0.2; xdotool key Escape; sleep 0.3
+  done
   grep '"code":29.*"event":"request"' "$record" | tail -1 | tr -d '\r' | sed 's/^/    request: /'
   grep '"event":"desktop_move"' "$record" | tail -1 | tr -d '\r' | sed 's/^/    stand-in: /'
   for _ in $(seq 1 30); do notepad_visible || break; sleep 0.1; done
