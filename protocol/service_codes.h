@@ -34,6 +34,10 @@ enum ServiceCode : std::uintptr_t {
   kSvcHostReady = 73,               // host to main program: lParam is the host's thread id
   kSvcInstallMouseHook = 74,        // main program to host
   kSvcUninstallMouseHook = 75,      // main program to host
+  // Posted by the window-menu trigger to its window when the window menu closes, and once more
+  // when it arrives; lParam is the opening it ends. Choices from that menu were posted before its
+  // second arrival, so after that no further command can be one of the library's items.
+  kSvcWindowMenuClosed = 0x5701,
 
   // Diagnostics, read-only: posted to any window of a process that runs the library, with
   // lParam the window to answer. The get-message hook of that process swallows it and posts

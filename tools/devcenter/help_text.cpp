@@ -25,6 +25,7 @@ const char* HelpText() noexcept {
          "                 devcenter serve --log link.jsonl\n"
          "  send         a command to the clients of the running stand-in\n"
          "                 devcenter send --receiver plugins/RuleDispatcher --code 2\n"
+         "                 devcenter send --switch-desktop 2   (the stand-in's current virtual desktop)\n"
          "  handshake    a handshake command to the clients of the running stand-in\n"
          "                 devcenter handshake --command 2\n"
          "  stop         ends the running stand-in's serve, or its run's hold\n"

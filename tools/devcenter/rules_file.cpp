@@ -182,30 +182,50 @@ class Reader {
     return static_cast<std::uint32_t>(v.get<std::uint64_t>());
   }
 
-  // A parameter string as text, or as [name, value] pairs whose value is text as it
-  // stands or {"text": ...}, which travels hex-encoded.
+  // A parameter string as text, or as [name, value] pairs (ValueText gives the forms of a value).
   std::string Params(const json& object, const char* key) const {
     const json& v = Member(object, key);
     if (v.is_string()) return Ansi(object, key);
+    return PairsText(object, key, v);
+  }
+
+  std::string PairsText(const json& object, const char* key, const json& v) const {
     Expect(object, key, v.is_array(), std::string("\"") + key + "\" must be a string or a list of [name, value] pairs");
     std::string out;
     for (const json& pair : v) {
       Expect(object, key, pair.is_array() && pair.size() == 2 && pair[0].is_string(),
              std::string("each entry of \"") + key + "\" must be a [name, value] pair");
-      std::string value;
-      if (pair[1].is_string()) {
-        value = platform::WideToAnsi(platform::Utf8ToWide(pair[1].get<std::string>()));
-      } else if (pair[1].is_object() && pair[1].contains("text") && pair[1]["text"].is_string()) {
-        const std::wstring hex = model::StringToHex(platform::Utf8ToWide(pair[1]["text"].get<std::string>()));
-        value.assign(hex.begin(), hex.end());
-      } else if (pair[1].is_object() && pair[1].contains("localized")) {
-        value = Localized(object, key, pair[1]["localized"]);
-      } else {
-        Fail(object, std::string("a value in \"") + key + "\" must be a string, {\"text\": \"...\"} or {\"localized\": {...}}", key);
-      }
-      out += "\\" + platform::WideToAnsi(platform::Utf8ToWide(pair[0].get<std::string>())) + "=" + value;
+      out += "\\" + platform::WideToAnsi(platform::Utf8ToWide(pair[0].get<std::string>())) + "=" +
+             ValueText(object, key, pair[1]);
     }
     return out;
+  }
+
+  // A value: text as it stands; {"text": ...}, which travels hex-encoded; {"localized": {...}},
+  // an action's localised texts; or {"class": ..., "params": [...]}, a class specification
+  // (without "class": a braced parameter string, as an agent's value).
+  std::string ValueText(const json& object, const char* key, const json& value) const {
+    if (value.is_string()) return platform::WideToAnsi(platform::Utf8ToWide(value.get<std::string>()));
+    if (value.is_object() && value.contains("text") && value["text"].is_string()) {
+      const std::wstring hex = model::StringToHex(platform::Utf8ToWide(value["text"].get<std::string>()));
+      return std::string(hex.begin(), hex.end());
+    }
+    if (value.is_object() && value.contains("localized")) return Localized(object, key, value["localized"]);
+    if (value.is_object() && value.contains("params")) {
+      std::string cls;
+      if (value.contains("class")) {
+        Expect(object, key, value["class"].is_string(), "\"class\" must be a string");
+        cls = platform::WideToAnsi(platform::Utf8ToWide(value["class"].get<std::string>()));
+      }
+      const json& params = value["params"];
+      const std::string inner = params.is_string() ? platform::WideToAnsi(platform::Utf8ToWide(params.get<std::string>()))
+                                                   : PairsText(object, key, params);
+      return cls + "{" + inner + "}";
+    }
+    Fail(object,
+         std::string("a value in \"") + key +
+             "\" must be a string, {\"text\": ...}, {\"localized\": {...}} or {\"class\": ..., \"params\": [...]}",
+         key);
   }
 
   // [{"id": 1, "name": "Work"}, ...]: ids above 0 and unique, names without ";" (the list's
@@ -236,6 +256,7 @@ class Reader {
     Expect(object, key, texts.is_object(), "\"localized\" must be an object of texts");
     protocol::NameValueList pairs;
     for (const auto& [name, text] : texts.items()) {
+      if (name == kLinesKey) continue;
       Expect(object, key, text.is_string(), "each localized text must be a string");
       pairs.emplace_back(platform::WideToAnsi(platform::Utf8ToWide(name)),
                          platform::WideToAnsi(platform::Utf8ToWide(text.get<std::string>())));
