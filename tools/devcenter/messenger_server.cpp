@@ -318,8 +318,11 @@ void MessengerServer::SendQueuedDesktopPushes() {
   for (HWND client : clients) {
     protocol::Command command{nextCommandId_++, 0, protocol::kVirtualDesktopsPluginReceiver,
                               static_cast<std::uint32_t>(protocol::kCommandDesktopList), data};
+    // Not SMTO_BLOCK: a client that has just registered may be sending this window its next
+    // handshake at this moment, blocked until it is answered; blocking here too would stall both
+    // until the time-out and lose the list.
     const bool ok = platform::SendCopyData(client, ServerWindow(0), protocol::kFrameCommand,
-                                           protocol::EncodeCommand(command), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                                           protocol::EncodeCommand(command), SMTO_NORMAL | SMTO_ABORTIFHUNG,
                                            kReplyTimeoutMs);
     listener_("command_sent", {{"window", HandleValue(client)},
                                {"id", command.messageId},
