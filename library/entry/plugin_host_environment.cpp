@@ -4,6 +4,7 @@
 
 #include "library/activators/activator_classes.h"
 #include "library/activators/extended_ui_popup.h"
+#include "library/captionbuttons/caption_button_classes.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/entry/plugin_builtin.h"
@@ -54,11 +55,11 @@ void RegisterLibraryClasses() noexcept {
   // The extender class; the extender subsystem's own class takes the name once it exists.
   extender::RegisterWindowExtenderClass();
   activators::RegisterActivatorClasses();
+  captionbuttons::RegisterCaptionButtonClasses();
   // Actions' caption-button menus open as popup menus of the extender's service window.
   activators::SetExtendedUIMenuOpener(&activators::OpenExtendedUIPopup);
   // Each further type name is registered here as its class is added to the library:
-  // MOVETOVIRTUALDESKTOPACTION, CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT,
-  // CAPTIONBUTTONTRIGGER, WINDOWMENUAGENT, WINDOWMENUTRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
+  // MOVETOVIRTUALDESKTOPACTION, WINDOWMENUAGENT, WINDOWMENUTRIGGER, HOTKEYSAGENT, HOTKEYSTRIGGER.
 }
 
 runtime::IEmbeddedApplication* CreateProcessApplication() noexcept {
