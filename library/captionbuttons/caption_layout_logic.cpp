@@ -41,7 +41,10 @@ LayoutResult ArrangeButtons(const LayoutInputs& in, const std::vector<LayoutAgen
   r -= in.styleActive ? 1 : 2;
   r -= in.systemButtonsWidth;
   int r2 = r;
-  r -= in.stdBtnWidth * in.buttonsShift;
+  // A negative shift would push buttons over the window's own ones; a huge one only needs to
+  // clear the whole window.
+  const long long shift = in.buttonsShift < 0 ? 0 : static_cast<long long>(in.stdBtnWidth) * in.buttonsShift;
+  r = shift > r + 0x10000LL ? -0x10000 : static_cast<int>(r - shift);
 
   // Room: nothing may reach left of the caption's free part.
   int room = r - in.titleBarControlsWidth - in.captionLeft;
