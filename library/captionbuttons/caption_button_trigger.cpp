@@ -346,6 +346,8 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   in.offsetY = scale(offset.y);
   in.styleActive = visualStyle_.active;
   in.systemButtonsWidth = SystemButtonsWidth();
+  in.ownButtonsExtent = OwnButtonsExtentNow(window, Offset{in.offsetX, in.offsetY},
+                                            in.offsetX + (in.styleActive ? 1 : 2) + in.systemButtonsWidth);
   in.stdBtnWidth = stdBtnWidth_;
   in.buttonsShift = buttonsShift_;
   const bool maximized = IsMaximized();
@@ -404,6 +406,39 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   buttonsBlockWidth_ = result.buttonsBlockWidth;
   squeezedButtonsBlockWidth_ = result.squeezedButtonsBlockWidth;
   if (blockChanged && isComposition_) MoveFloatingWindow();
+}
+
+int TEACaptionButtonTrigger::OwnButtonsExtentNow(const RECT& window, const Offset& offset, int formulaExtent) {
+  const HWND wnd = Wnd();
+  IWindowHandler* handler = GetWindowHandler();
+  const OwnExtentKey key{::GetWindowLongPtrW(wnd, GWL_STYLE), ::GetWindowLongPtrW(wnd, GWL_EXSTYLE), WindowStateOf(wnd),
+                         NonClientDpi()};
+  if (key == ownExtentKey_) return ownExtent_;
+  ownExtentKey_ = key;
+  ownExtent_ = 0;
+  const int count = CountSystemButtons(static_cast<std::uint32_t>(key.style), static_cast<std::uint32_t>(key.exStyle),
+                                       handler->GetWndClassName());
+  if (count == 0 || accessibilityDataValid_) return ownExtent_;
+  // The metrics say where the system draws its buttons; the window's own hit test says where
+  // it takes presses for them, which on some systems reaches a few pixels further. Asked of
+  // the window's own procedure, so that the buttons' answers play no part.
+  const bool rtl = Has(key.exStyle, WS_EX_LAYOUTRTL);
+  const int y = window.top + offset.y + ButtonHeight(GetButtonSizeInputs(false)) / 2;
+  const auto hitTest = [&](int d) {
+    const int x = rtl ? window.left + d - 1 : window.right - d;
+    subclassing::WindowMessage m{WM_NCHITTEST, 0, MAKELPARAM(x, y), 0};
+    handler->CallOriginalWndProc(m);
+    return static_cast<int>(m.Result);
+  };
+  // Nothing answers while the window procedure is not in place yet (during the attach): the
+  // edge of the window always answers something. Measured again at the next layout then.
+  if (hitTest(1) == HTNOWHERE) {
+    ownExtentKey_ = {};
+    return ownExtent_;
+  }
+  const int frameLimit = 2 * (offset.x > 0 ? offset.x : 0) + 4;
+  ownExtent_ = OwnButtonsExtent(hitTest, frameLimit, formulaExtent + 4 * count + 8);
+  return ownExtent_;
 }
 
 void TEACaptionButtonTrigger::Changed() {
@@ -672,7 +707,12 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
     }
     case WM_WINDOWPOSCHANGED: {
       RECT window{};
-      if (!::IsIconic(wnd) && ::GetWindowRect(wnd, &window) && window.right - window.left != prevWindowWidth_) {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      // A new frame (after a style change) is measured anew, once it is in place.
+      const bool frameChanged = pos && (pos->flags & SWP_FRAMECHANGED);
+      if (frameChanged) ownExtentKey_ = {};
+      if (!::IsIconic(wnd) && ::GetWindowRect(wnd, &window) &&
+          (frameChanged || window.right - window.left != prevWindowWidth_)) {
         prevWindowWidth_ = window.right - window.left;
         ArrangeButtons();
       }
@@ -695,6 +735,7 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
     case WM_DWMCOLORIZATIONCOLORCHANGED:
       metrics_ = ReadSystemCaptionMetrics();
       visualStyle_ = CurrentVisualStyle();
+      ownExtentKey_ = {};
       Changed();
       return;
     case WM_ACTIVATEAPP:
@@ -754,6 +795,8 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
   if (msg != platform::ServiceMessage()) return;
   switch (message.WParam) {
     case protocol::kSvcAttachComplete:
+      // The window procedure is in place now: what could not be measured during the attach is.
+      if (ownExtentKey_ == OwnExtentKey{}) Changed();
       RedrawAsync();
       return;
     case protocol::kSvcCaptionButtonsRestyled:

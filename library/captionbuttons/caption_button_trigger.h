@@ -87,6 +87,7 @@ class TEACaptionButtonTrigger
   [[nodiscard]] int StdBtnWidthValue() const noexcept { return stdBtnWidth_; }
   [[nodiscard]] int ButtonsBlockWidth() const noexcept { return buttonsBlockWidth_; }
   [[nodiscard]] int LayoutCount() const noexcept { return layoutCount_; }
+  [[nodiscard]] int MeasuredOwnButtonsExtent() const noexcept { return ownExtent_; }
   [[nodiscard]] int SystemButtonsWidth();
 
  protected:
@@ -100,6 +101,8 @@ class TEACaptionButtonTrigger
   [[nodiscard]] bool IsMaximized();
   [[nodiscard]] OffsetInputs OffsetInputsNow();
   void ComputeStdBtnWidth();
+  // Where the window's own buttons end by its own hit test; cached per style, state and DPI.
+  [[nodiscard]] int OwnButtonsExtentNow(const RECT& window, const Offset& offset, int formulaExtent);
   void ReplaceHitTest(subclassing::WindowMessage& message);
   bool RedirectClientPress(subclassing::WindowMessage& message);
   [[nodiscard]] bool InCaptionStrip(HWND wnd, POINT pt);
@@ -153,6 +156,12 @@ class TEACaptionButtonTrigger
   bool windowStyleChecked_ = false;
   bool inLayout_ = false;
   int layoutCount_ = 0;
+  struct OwnExtentKey {
+    LONG_PTR style = 0, exStyle = 0;
+    int state = -1, dpi = 0;
+    bool operator==(const OwnExtentKey&) const = default;
+  } ownExtentKey_;
+  int ownExtent_ = 0;
   WindowTheme theme_;
   // Read once per attach and on the messages that change them.
   SystemCaptionMetrics metrics_;

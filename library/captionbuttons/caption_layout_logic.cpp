@@ -40,6 +40,8 @@ LayoutResult ArrangeButtons(const LayoutInputs& in, const std::vector<LayoutAgen
   int r = in.windowWidth - 2 * in.offsetX;
   r -= in.styleActive ? 1 : 2;
   r -= in.systemButtonsWidth;
+  if (in.ownButtonsExtent > 0 && in.windowWidth - in.offsetX - in.ownButtonsExtent < r)
+    r = in.windowWidth - in.offsetX - in.ownButtonsExtent;
   int r2 = r;
   // A negative shift would push buttons over the window's own ones; a huge one only needs to
   // clear the whole window.

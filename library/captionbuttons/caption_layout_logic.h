@@ -29,6 +29,9 @@ struct LayoutInputs {
   int offsetX = 0, offsetY = 0;  // CalcOffset (ignoring the floating window), scaled by DPI
   bool styleActive = false;
   int systemButtonsWidth = 0;  // GetSystemButtonsWidth (accessibility not ignored)
+  // How far the window's own buttons reach in from its outer edge by its own hit test, when
+  // that was measured (0: not measured). The row never reaches into them.
+  int ownButtonsExtent = 0;
   int stdBtnWidth = 0;
   int buttonsShift = 0;        // parameter "buttons_shift", standard widths
   // Room the title bar's own controls take left of the buttons (accessibility), or the right

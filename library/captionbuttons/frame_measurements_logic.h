@@ -174,4 +174,21 @@ struct ButtonSizeInputs {
 [[nodiscard]] int ButtonWidth(const ButtonSizeInputs& in) noexcept;
 [[nodiscard]] int ButtonHeight(const ButtonSizeInputs& in) noexcept;
 
+// --- The window's own buttons by its own hit test --------------------------------------------
+
+// Walks in from the window's outer edge (its right edge, or its left edge when mirrored) along
+// one caption row while hitTest(distance from that edge) answers one of the own-button codes,
+// after first skipping at most `frameLimit` pixels of frame; answers the distance at which the
+// own buttons end, or 0 when none answered or they reach further than `maxExtent` (a window
+// whose own answers cannot be the standard buttons').
+template <typename HitTest>
+[[nodiscard]] int OwnButtonsExtent(HitTest&& hitTest, int frameLimit, int maxExtent) {
+  const auto isOwnButton = [](int code) { return code == 8 || code == 9 || code == 20 || code == 21; };
+  int d = 1;
+  while (d <= frameLimit && !isOwnButton(hitTest(d))) ++d;
+  if (d > frameLimit) return 0;
+  while (d <= maxExtent && isOwnButton(hitTest(d))) ++d;
+  return d > maxExtent ? 0 : d - 1;
+}
+
 }  // namespace dl::captionbuttons

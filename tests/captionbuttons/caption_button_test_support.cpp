@@ -17,6 +17,7 @@ namespace {
 LRESULT CALLBACK SelfDrawnProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCALCSIZE && wp) return 0;  // the client area covers the frame
   if (msg == WM_NCHITTEST) return HTCLIENT;
+  if (msg == WM_LBUTTONDOWN) ++SelfDrawnPresses();
   return ::DefWindowProcW(wnd, msg, wp, lp);
 }
 
@@ -43,6 +44,11 @@ bool IsOwnButton(int code) {
 }
 
 }  // namespace
+
+int& SelfDrawnPresses() {
+  static int presses = 0;
+  return presses;
+}
 
 HWND NewStyledWindow(DWORD style, DWORD exStyle, int width, int height, bool selfDrawn) {
   HWND wnd = ::CreateWindowExW(exStyle, ClassFor(selfDrawn), L"Caption buttons under test", style, 120, 100, width, height,

@@ -16,6 +16,9 @@ namespace dl::captionbuttons::test {
 // caption does), shown, in the foreground.
 HWND NewStyledWindow(DWORD style, DWORD exStyle, int width = 640, int height = 300, bool selfDrawn = false);
 
+// Left presses the self-drawn windows' own procedure saw.
+int& SelfDrawnPresses();
+
 // The rule string of one caption-button trigger with `count` plain buttons and more trigger parameters.
 std::wstring ButtonsRule(int count, const std::wstring& more = L"");
 
