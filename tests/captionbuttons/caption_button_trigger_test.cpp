@@ -2,6 +2,7 @@
 // side directly in front of the window's own buttons (found by hit test from another process),
 // answer hit tests as caption without taking the sizing edge, are squeezed behind the toggle
 // button as the window narrows, and survive bad parameters and style changes.
+#include <algorithm>
 #include <cstdio>
 
 #include "library/captionbuttons/caption_button_classes.h"
@@ -191,7 +192,8 @@ TEST_F(CaptionButtonTriggerTest, NarrowedStepByStepButtonsSqueezeBehindAToggleSh
   for (int width = 1200; width >= 150; width -= 25, ++steps) {
     ::SetWindowPos(wnd, nullptr, 0, 0, width, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::GetWindowRect(wnd, &window);
-    ASSERT_EQ(window.right - window.left, width);
+    // The system keeps a window at least its minimum tracking width (larger at high DPI).
+    ASSERT_EQ(window.right - window.left, std::max(width, static_cast<int>(::GetSystemMetrics(SM_CXMINTRACK))));
     auto buttons = Buttons(*trigger);
     int squeezed = 0;
     bool seenSqueezed = false;
@@ -221,7 +223,7 @@ TEST_F(CaptionButtonTriggerTest, NarrowedStepByStepButtonsSqueezeBehindAToggleSh
     EXPECT_GE(squeezed, lastSqueezed) << "width " << width << ": a narrower window squeezes no fewer";
     lastSqueezed = squeezed;
   }
-  std::printf("%d steps; at 150 pixels %d of 8 buttons squeezed\n", steps, lastSqueezed);
+  std::printf("%d steps; at %ld pixels %d of 8 buttons squeezed\n", steps, window.right - window.left, lastSqueezed);
   EXPECT_GT(lastSqueezed, 0);
   EXPECT_LT(lastSqueezed, 8) << "the narrowest window still shows a button beside the toggle";
   const OwnButtons narrow = FindOwnButtons(wnd);
