@@ -169,6 +169,9 @@ void TEACaptionButtonTrigger::DetachWindow() {
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
   CloseOpenToggleWindow();
   theme_.Close();
+  hitBlock_ = {};
+  hitRects_.clear();
+  ownExtentKey_ = {};
   if (handler) handler->Office2007SubclassingUnsubscribe(this);
   TTrigger::DetachWindow();
   // Nothing of the buttons may stay painted on the frame.
@@ -220,6 +223,7 @@ bool TEACaptionButtonTrigger::IsFullscreenWindow() {
 }
 
 ButtonSizeInputs TEACaptionButtonTrigger::GetButtonSizeInputs(bool toggle) {
+  if (inLayout_) return layoutSizeInputs_[toggle ? 1 : 0];
   ButtonSizeInputs in;
   const HWND wnd = Wnd();
   IWindowHandler* handler = GetWindowHandler();
@@ -323,6 +327,9 @@ Offset TEACaptionButtonTrigger::CalcOffset(bool ignoreFloating) {
 void TEACaptionButtonTrigger::ArrangeButtons() {
   const HWND wnd = Wnd();
   if (!wnd || inLayout_ || ::IsIconic(wnd) || WindowStateOf(wnd) == 1) return;
+  // The measurements every button reads, taken once for this layout.
+  layoutSizeInputs_[0] = GetButtonSizeInputs(false);
+  layoutSizeInputs_[1] = GetButtonSizeInputs(true);
   // A button's width query may send messages of its own; one layout at a time.
   inLayout_ = true;
   struct Reset {
@@ -402,6 +409,18 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   } else if (result.request == ToggleRequest::Close) {
     ::PostMessageW(wnd, platform::ServiceMessage(), protocol::kSvcCloseToggleWindow, 0);
   }
+  hitBlock_ = {};
+  hitRects_.clear();
+  const auto addToBlock = [&](const model::RefPtr<TEACaptionButtonAgent>& b) {
+    if (!b->IsVisible() || b->GetIsSqueezed() || b->GetLeft() == kHiddenButtonLeft) return;
+    RECT r = b->GetScreenRect();
+    if (::IsRectEmpty(&r)) return;
+    ::OffsetRect(&r, -window.left, -window.top);
+    ::UnionRect(&hitBlock_, &hitBlock_, &r);
+    hitRects_.push_back({b, r});
+  };
+  for (auto& b : buttons) addToBlock(b);
+  if (toggleAgent_) addToBlock(toggleAgent_);
   const bool blockChanged = buttonsBlockWidth_ != result.buttonsBlockWidth;
   buttonsBlockWidth_ = result.buttonsBlockWidth;
   squeezedButtonsBlockWidth_ = result.squeezedButtonsBlockWidth;
@@ -414,6 +433,7 @@ int TEACaptionButtonTrigger::OwnButtonsExtentNow(const RECT& window, const Offse
   const OwnExtentKey key{::GetWindowLongPtrW(wnd, GWL_STYLE), ::GetWindowLongPtrW(wnd, GWL_EXSTYLE), WindowStateOf(wnd),
                          NonClientDpi()};
   if (key == ownExtentKey_) return ownExtent_;
+  ++ownExtentMeasurements_;
   ownExtentKey_ = key;
   ownExtent_ = 0;
   const int count = CountSystemButtons(static_cast<std::uint32_t>(key.style), static_cast<std::uint32_t>(key.exStyle),
@@ -505,16 +525,18 @@ void TEACaptionButtonTrigger::SetInactive() {
 // Hit testing.
 
 model::RefPtr<TEACaptionButtonAgent> TEACaptionButtonTrigger::ButtonAt(int x, int y) {
+  if (!IsAttached() || ::IsRectEmpty(&hitBlock_)) return {};
+  const HWND wnd = Wnd();
+  RECT window{};
+  if (!::GetWindowRect(wnd, &window)) return {};
+  const POINT relative{x - window.left, y - window.top};
+  if (!::PtInRect(&hitBlock_, relative)) return {};
   // A window without a caption shows no buttons, whatever was placed before its style changed.
-  if (!IsAttached() || IsFullscreenWindow()) return {};
-  model::RefPtr<TEACaptionButtonAgent> found;
-  activators::ForEachAgent(GetAgents().Get(), false, [&](activators::IAgent& agent) {
-    if (found) return;
-    auto button = ButtonOf(agent);
-    if (button && button->IsVisible() && button->MouseOnButton(x, y)) found = button;
-  });
-  if (!found && toggleAgent_ && toggleAgent_->MouseOnButton(x, y)) found = toggleAgent_;
-  return found;
+  if (!Has(::GetWindowLongPtrW(wnd, GWL_STYLE), WS_CAPTION) && IsFullscreenWindow()) return {};
+  // The rectangles of the last layout pick the candidate; the button itself has the last word.
+  for (const HitRect& h : hitRects_)
+    if (::PtInRect(&h.rect, relative) && h.button->MouseOnButton(x, y)) return h.button;
+  return {};
 }
 
 void TEACaptionButtonTrigger::ReplaceHitTest(subclassing::WindowMessage& message) {
@@ -591,6 +613,11 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       return RedirectClientPress(message);
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);
+      return false;
+    }
     case WM_THEMECHANGED:
       if (const HWND wnd = Wnd()) theme_.Open(wnd);
       visualStyle_ = CurrentVisualStyle();
@@ -651,7 +678,8 @@ void TEACaptionButtonTrigger::OnSize() {
   ArrangeButtons();
   if (DrawExpected()) {
     MoveFloatingWindow();
-    UpdateMainWindowFrame(0);
+    // A size change repaints the whole frame anyway unless it was made without redrawing.
+    if (sizedWithoutRedraw_) UpdateMainWindowFrame(0);
   }
 }
 
@@ -689,6 +717,7 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
       return;
     case WM_SIZE:
       OnSize();
+      sizedWithoutRedraw_ = false;
       return;
     case WM_ACTIVATE: {
       if (LOWORD(message.WParam) != WA_INACTIVE) {

@@ -7,6 +7,7 @@
 // the buttons' clicks, the floating and toggle windows, title-bar probing and colours are not
 // built yet: the trigger calls them at the named seams below, which do nothing for now.
 #include <string>
+#include <vector>
 
 #include "library/activators/triggers.h"
 #include "library/captionbuttons/caption_button_agent.h"
@@ -88,6 +89,7 @@ class TEACaptionButtonTrigger
   [[nodiscard]] int ButtonsBlockWidth() const noexcept { return buttonsBlockWidth_; }
   [[nodiscard]] int LayoutCount() const noexcept { return layoutCount_; }
   [[nodiscard]] int MeasuredOwnButtonsExtent() const noexcept { return ownExtent_; }
+  [[nodiscard]] int OwnButtonsMeasurements() const noexcept { return ownExtentMeasurements_; }
   [[nodiscard]] int SystemButtonsWidth();
 
  protected:
@@ -155,6 +157,9 @@ class TEACaptionButtonTrigger
   bool shouldPickColorFromWindow_ = false;
   bool windowStyleChecked_ = false;
   bool inLayout_ = false;
+  // During one layout the measurements hold still: taken once, read by every button.
+  ButtonSizeInputs layoutSizeInputs_[2];
+  std::wstring layoutStyleName_;
   int layoutCount_ = 0;
   struct OwnExtentKey {
     LONG_PTR style = 0, exStyle = 0;
@@ -162,6 +167,16 @@ class TEACaptionButtonTrigger
     bool operator==(const OwnExtentKey&) const = default;
   } ownExtentKey_;
   int ownExtent_ = 0;
+  int ownExtentMeasurements_ = 0;
+  // Where the placed buttons are, relative to the window's top-left corner, as of the last
+  // layout: a hit test elsewhere is the window's own at once.
+  RECT hitBlock_{};
+  struct HitRect {
+    model::RefPtr<TEACaptionButtonAgent> button;
+    RECT rect;  // relative to the window's top-left corner
+  };
+  std::vector<HitRect> hitRects_;  // title-bar buttons in rule order, the toggle button last
+  bool sizedWithoutRedraw_ = false;  // the size change in progress repaints nothing itself
   WindowTheme theme_;
   // Read once per attach and on the messages that change them.
   SystemCaptionMetrics metrics_;

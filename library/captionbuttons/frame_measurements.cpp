@@ -74,11 +74,10 @@ std::wstring ClassNameOf(HWND wnd) {
 }
 
 int WindowStateOf(HWND wnd) noexcept {
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof(placement);
-  if (!::GetWindowPlacement(wnd, &placement)) return ::IsIconic(wnd) ? 1 : (::IsZoomed(wnd) ? 2 : 0);
-  if (placement.showCmd == SW_SHOWMINIMIZED) return 1;
-  if (placement.showCmd == SW_SHOWMAXIMIZED) return 2;
+  // The placement record's show command follows these style bits; they cost no server call.
+  const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+  if (style & WS_MINIMIZE) return 1;
+  if (style & WS_MAXIMIZE) return 2;
   return 0;
 }
 

@@ -49,7 +49,7 @@ struct WindowEligibility {
 [[nodiscard]] WindowEligibility EligibilityOf(HWND wnd, bool forceCaptionButtons, bool forceSystemMenu);
 
 [[nodiscard]] std::wstring ClassNameOf(HWND wnd);
-// Window state from the placement record: 1 minimized, 2 maximized, 0 otherwise.
+// Window state as the placement record gives it: 1 minimized, 2 maximized, 0 otherwise.
 [[nodiscard]] int WindowStateOf(HWND wnd) noexcept;
 
 }  // namespace dl::captionbuttons
