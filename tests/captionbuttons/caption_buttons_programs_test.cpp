@@ -16,8 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/handles.h"
-#include "protocol/object_names.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/extender_ping.h"
 #include "tools/devcenter/child_process.h"
@@ -141,7 +139,7 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
   t::TempFolder folder{L"captionbuttons"};
   t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
   t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
-  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 60000 --rules " +
+  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 15000 --rules " +
                                devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --launch " +
                                devcenter::QuoteArgument(std::wstring(p.exe, p.exe + std::strlen(p.exe)));
   auto dc = devcenter::ChildProcess::Start(command);
@@ -205,12 +203,9 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
     const Span moved = OwnButtonsAt(wnd, CaptionRow(wnd));
     EXPECT_EQ(r.right - moved.left, ref.right - expected.left);
   }
-  // The stand-in closes the program and stops the host; the next program starts with none running.
-  dc.Close(2000);
-  WaitFor([] {
-    platform::UniqueHandle marker(::OpenFileMappingW(FILE_MAP_READ, FALSE, protocol::kSingleInstanceName));
-    return !marker;
-  }, 15s);
+  // At the end of its hold the stand-in closes the program and stops the host; the next
+  // program starts with none running.
+  EXPECT_TRUE(dc.WaitForExit(60000));
 }
 
 INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::ValuesIn(kPrograms),
