@@ -53,6 +53,20 @@ const DwmFunctions& Dwm() noexcept {
     const HMODULE dwmapi = SystemModule(L"dwmapi.dll");
     Resolve(f.setWindowAttribute, dwmapi, "DwmSetWindowAttribute");
     Resolve(f.getWindowAttribute, dwmapi, "DwmGetWindowAttribute");
+    Resolve(f.isCompositionEnabled, dwmapi, "DwmIsCompositionEnabled");
+    return f;
+  }();
+  return functions;
+}
+
+const ThemeFunctions& Theme() noexcept {
+  static const ThemeFunctions functions = [] {
+    ThemeFunctions f;
+    const HMODULE uxtheme = SystemModule(L"uxtheme.dll");
+    Resolve(f.isThemeActive, uxtheme, "IsThemeActive");
+    Resolve(f.openThemeData, uxtheme, "OpenThemeData");
+    Resolve(f.closeThemeData, uxtheme, "CloseThemeData");
+    Resolve(f.getCurrentThemeName, uxtheme, "GetCurrentThemeName");
     return f;
   }();
   return functions;

@@ -30,6 +30,14 @@ struct ShlwapiFunctions {
 struct DwmFunctions {
   HRESULT(WINAPI* setWindowAttribute)(HWND, DWORD, LPCVOID, DWORD) = nullptr;
   HRESULT(WINAPI* getWindowAttribute)(HWND, DWORD, PVOID, DWORD) = nullptr;
+  HRESULT(WINAPI* isCompositionEnabled)(BOOL*) = nullptr;
+};
+// uxtheme: the visual style of window frames. HTHEME is a HANDLE.
+struct ThemeFunctions {
+  BOOL(WINAPI* isThemeActive)() = nullptr;
+  HANDLE(WINAPI* openThemeData)(HWND, LPCWSTR) = nullptr;
+  HRESULT(WINAPI* closeThemeData)(HANDLE) = nullptr;
+  HRESULT(WINAPI* getCurrentThemeName)(LPWSTR, int, LPWSTR, int, LPWSTR, int) = nullptr;
 };
 
 // comctl32's image lists, for menu images: most processes never show one.
@@ -54,6 +62,7 @@ struct ImageListFunctions {
 [[nodiscard]] const ImageListFunctions& ImageLists() noexcept;
 [[nodiscard]] const ShcoreFunctions& Shcore() noexcept;
 [[nodiscard]] const DwmFunctions& Dwm() noexcept;
+[[nodiscard]] const ThemeFunctions& Theme() noexcept;
 [[nodiscard]] const Ole32Functions& Ole32() noexcept;
 [[nodiscard]] const ShlwapiFunctions& Shlwapi() noexcept;
 // Registers the common-control classes the library's own windows use ("tooltips_class32") in a

@@ -10,6 +10,7 @@ enum ServiceCode : std::uintptr_t {
   kSvcAttachComplete = 1,           // posted by the extender's attach: app-frame windows replace their icons
   kSvcConsiderWindow = 2,           // window procedure hook: consider the window for a rule
   kSvcUnregisterWindow = 3,         // lParam: the kind of unregistration
+  kSvcCaptionButtonsRestyled = 4,   // posted by the caption buttons to their window: lParam 1, re-lay out and redraw
   kSvcCaptionChanged = 6,           // re-examine the window's caption
   kSvcQueryHookInPlace = 10,        // an extender with its window procedure in place answers kSvcHookInPlace
   kSvcHotKey = 15,                  // to the foreground window: lParam is the atom of the hot key pressed
@@ -20,9 +21,14 @@ enum ServiceCode : std::uintptr_t {
   kSvcSetCursor = 31,               // the extender sets the cursor its parts asked for
   kSvcSetCapture = 33,              // lParam: window that takes the mouse capture
   kSvcReleaseCapture = 34,
+  kSvcOpenToggleWindow = 35,        // posted by the caption buttons: something is squeezed behind the toggle button
+  kSvcCloseToggleWindow = 36,       // posted by the caption buttons: nothing is squeezed any more
   kSvcMonitorsAllInfo = 40,         // posted by the extender: monitor information changed
   kSvcMonitorsOnly = 41,            // posted by the extender: only the monitor list changed
   kSvcHookInPlace = 42,             // answer to kSvcQueryHookInPlace
+  kSvcAppFrameTitleBar = 46,        // caption buttons of an app-frame window: follow its title bar
+  kSvcAppFrameColors = 47,          // lParam 0: recompute the app-frame colours soon, else now
+  kSvcColorScheme = 49,             // caption buttons: recompute the title-bar colour scheme
   kSvcRefreshFrameIcons = 55,       // posted by the colour-change timer: app-frame icons are refreshed
   kSvcCloakWindow = 61,             // sent to the window: Result 1 when it was cloaked, else 0
   kSvcUncloakWindow = 62,           // sent to the window: Result 1 when it was uncloaked, else 0

@@ -7,6 +7,7 @@
 #include "library/activators/main_program_requests.h"
 #include "library/activators/move_to_desktop_classes.h"
 #include "library/captionbuttons/window_menu_classes.h"
+#include "library/captionbuttons/caption_button_classes.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/entry/plugin_builtin.h"
@@ -57,14 +58,13 @@ void RegisterLibraryClasses() noexcept {
   // The extender class; the extender subsystem's own class takes the name once it exists.
   extender::RegisterWindowExtenderClass();
   activators::RegisterActivatorClasses();
+  captionbuttons::RegisterCaptionButtonClasses();
   // Actions' caption-button menus open as popup menus of the extender's service window.
   activators::SetExtendedUIMenuOpener(&activators::OpenExtendedUIPopup);
   activators::RegisterMoveToDesktopClasses();
   captionbuttons::RegisterWindowMenuClasses();
   // Actions' requests go through the process's messenger client.
   activators::SetMainProgramRequestSender(&TrySendToMainProgram);
-  // Each further type name is registered here as its class is added to the library:
-  // CAPTIONBUTTONAGENT, CAPTIONBUTTONTOGGLEAGENT, CAPTIONBUTTONTRIGGER.
 }
 
 runtime::IEmbeddedApplication* CreateProcessApplication() noexcept {

@@ -1,0 +1,186 @@
+#pragma once
+// TEACaptionButtonTrigger ("CAPTIONBUTTONTRIGGER"): owns the extra title-bar buttons of one
+// window. It measures the window's frame, places its buttons right to left in front of the
+// window's own ones (squeezing behind the toggle button those that do not fit), makes the
+// window answer WM_NCHITTEST over a button as caption, turns presses on a button inside a
+// self-drawn caption into the non-client press, and follows the window's activity. Painting,
+// the buttons' clicks, the floating and toggle windows, title-bar probing and colours are not
+// built yet: the trigger calls them at the named seams below, which do nothing for now.
+#include <string>
+#include <vector>
+
+#include "library/activators/triggers.h"
+#include "library/captionbuttons/caption_button_agent.h"
+#include "library/captionbuttons/caption_button_interfaces.h"
+#include "library/captionbuttons/frame_measurements.h"
+#include "library/subclassing/timer.h"
+
+namespace dl::captionbuttons {
+
+inline constexpr wchar_t kCaptionButtonTriggerClassName[] = L"CAPTIONBUTTONTRIGGER";
+// The name the rule dispatcher finds the trigger under among the extender's triggers.
+inline constexpr wchar_t kCaptionButtonsTriggerName[] = L"CaptionButtons";
+
+class TEACaptionButtonTrigger
+    : public model::ObjectClass<TEACaptionButtonTrigger, activators::TTrigger, L"TEACaptionButtonTrigger">,
+      public virtual extender::IOffice2007MenuBarMessageHandler,
+      public virtual extender::IPropChangeSubscriber,
+      public virtual IEACaptionButtonAgentOwner {
+ public:
+  TEACaptionButtonTrigger();
+
+  // ISlave, IWindowPart.
+  void Init(model::IItem* owner) override;
+  void Done() override;
+  void Bind() override;
+  void Unbind() override;
+  [[nodiscard]] bool IsProperWindow(HWND wnd) override;
+  void AttachWindow() override;
+  void DetachWindow() override;
+
+  // IMessageHandler.
+  bool BeforeMessage(subclassing::WindowMessage& message) override;
+  void AfterMessage(subclassing::WindowMessage& message, bool beforeHandled) override;
+
+  // IChildMessageHandler, IOffice2007MenuBarMessageHandler: the ribbon caption child.
+  bool BeforeChildMessage(HWND wnd, subclassing::WindowMessage& message) override;
+  void AfterChildMessage(HWND wnd, subclassing::WindowMessage& message, bool beforeHandled) override;
+  void WindowSubclassed() override;
+
+  // IPropChangeSubscriber: the floating window follows transparency (not built yet).
+  void OnPropChanged(std::wstring_view, std::intptr_t) override {}
+
+  // IEACaptionButtonAgentOwner.
+  [[nodiscard]] TFormBorderStyle GetBorderStyle() override;
+  [[nodiscard]] bool GetWindowActive() override;
+  [[nodiscard]] Offset CalcOffset(bool ignoreFloating) override;
+  [[nodiscard]] bool DrawExpected() override;
+  void UpdateMainWindowFrame(UINT rdwFlags) override;
+  [[nodiscard]] HWND GetWindow() override;
+  void Changed() override;
+  [[nodiscard]] bool IsFullscreenWindow() override;
+  [[nodiscard]] bool CheckComposition() override { return isComposition_; }
+  [[nodiscard]] HWND GetToggleWindow() override { return nullptr; }
+  [[nodiscard]] bool IsToggleButtonVisible() override;
+  [[nodiscard]] bool IsToggleWindowOpened() override { return toggleWindowOpened_; }
+  [[nodiscard]] bool IsToggleWindowAnimating() override { return false; }
+  [[nodiscard]] bool IsVerticalShiftEnabled() override { return verticalShiftEnabled_; }
+  [[nodiscard]] int GetVerticalShift() override { return verticalButtonsShift_; }
+  [[nodiscard]] TVerticalShiftMode GetVerticalShiftMode() override { return verticalShiftMode_; }
+  [[nodiscard]] int GetSqueezedButtonsBlockWidth() override { return squeezedButtonsBlockWidth_; }
+  [[nodiscard]] int GetFloatingWindowVerticalOffset() override { return 0; }
+  [[nodiscard]] bool IsMozillaQuantumInWin10() override { return isMozillaQuantumInWin10_; }
+  [[nodiscard]] bool HasNetUIHWnd() override { return hasNetUIHWnd_; }
+  [[nodiscard]] bool WindowStyleChecked() override { return windowStyleChecked_; }
+  [[nodiscard]] POINT LeftmostVisibleButtonPoint() override;
+  [[nodiscard]] ButtonSizeInputs GetButtonSizeInputs(bool toggle) override;
+
+  // The layout: runs before each non-client paint, on size changes and whenever the set of
+  // buttons changes. Nothing for a minimized window.
+  void ArrangeButtons();
+  // Hit testing: the first visible button under a screen point (the toggle button last).
+  [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ButtonAt(int x, int y);
+
+  // Seen from tests.
+  [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ToggleAgent() const { return toggleAgent_; }
+  [[nodiscard]] int ButtonsShift() const noexcept { return buttonsShift_; }
+  [[nodiscard]] bool ToggleButtonEnabled() const noexcept { return toggleButtonEnabled_; }
+  [[nodiscard]] int StdBtnWidthValue() const noexcept { return stdBtnWidth_; }
+  [[nodiscard]] int ButtonsBlockWidth() const noexcept { return buttonsBlockWidth_; }
+  [[nodiscard]] int LayoutCount() const noexcept { return layoutCount_; }
+  [[nodiscard]] int MeasuredOwnButtonsExtent() const noexcept { return ownExtent_; }
+  [[nodiscard]] int OwnButtonsMeasurements() const noexcept { return ownExtentMeasurements_; }
+  [[nodiscard]] int SystemButtonsWidth();
+
+ protected:
+  void InitObject() override;
+  void SetParam(const std::wstring& name, const model::Variant& value) override;
+  void* FindInterface(const model::Guid& iid) noexcept override;
+
+ private:
+  [[nodiscard]] HWND Wnd();
+  [[nodiscard]] int NonClientDpi();
+  [[nodiscard]] bool IsMaximized();
+  [[nodiscard]] OffsetInputs OffsetInputsNow();
+  void ComputeStdBtnWidth();
+  // Where the window's own buttons end by its own hit test; cached per style, state and DPI.
+  [[nodiscard]] int OwnButtonsExtentNow(const RECT& window, const Offset& offset, int formulaExtent);
+  void ReplaceHitTest(subclassing::WindowMessage& message);
+  bool RedirectClientPress(subclassing::WindowMessage& message);
+  [[nodiscard]] bool InCaptionStrip(HWND wnd, POINT pt);
+  [[nodiscard]] bool IsRelatedTo(HWND other);
+  void SetInactive();
+  void OnStyleChanged(WPARAM which, const STYLESTRUCT* change);
+  void OnSize();
+  void RestartColorTimer();
+  // A press elsewhere than on the toggle button or a squeezed button closes the toggle window.
+  void CloseToggleUnlessOnIt();
+
+  // The seams the painting, agents, floating-window, probing and colour code fill in.
+  void RedrawAsync() {}
+  void RedrawNow() {}
+  void CloseOpenToggleWindow() { toggleWindowOpened_ = false; }
+  void OpenToggleWindowMachinery() {}
+  void CloseToggleWindowMachinery() {}
+  void MoveFloatingWindow() {}
+  void StartAccessibilityProbe() {}
+  void RecomputeColorScheme() {}
+  void OnSkinChanged(const std::wstring&) {}
+
+  model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
+  TWindowActive windowActive_ = TWindowActive::wa_Undefined;
+  int buttonsShift_ = 0;
+  int prevWindowWidth_ = -1;
+  bool isComposition_ = false;
+  int buttonsBlockWidth_ = 0;
+  int squeezedButtonsBlockWidth_ = 0;
+  int stdBtnWidth_ = 0;
+  bool isRTL_ = false;
+  HWND liveMailCaptionWindow_ = nullptr;
+  bool toggleButtonEnabled_ = false;
+  bool verticalShiftEnabled_ = false;
+  int verticalButtonsShift_ = 0;
+  TVerticalShiftMode verticalShiftMode_ = TVerticalShiftMode::vsmAboutWindowTop;
+  bool isMozillaWindow_ = false;
+  bool isMozillaQuantumInWin10_ = false;
+  bool hasNetUIHWnd_ = false;
+  bool systemMenuShown_ = false;
+  HMENU systemMenu_ = nullptr;
+  subclassing::Timer* colorTimer_ = nullptr;  // the extender's; forgotten, not freed, on detach
+  bool accessibilityDataValid_ = false;
+  int systemButtonsWidthFromAccessibility_ = 0;
+  int titleBarControlsWidthFromAccessibility_ = 0;
+  std::wstring skinName_;
+  bool menuOnLeftClickEnabled_ = false;
+  int menuOnLeftClickDelay_ = 200;
+  bool toggleWindowOpened_ = false;
+  bool shouldPickColorFromWindow_ = false;
+  bool windowStyleChecked_ = false;
+  bool inLayout_ = false;
+  // During one layout the measurements hold still: taken once, read by every button.
+  ButtonSizeInputs layoutSizeInputs_[2];
+  std::wstring layoutStyleName_;
+  int layoutCount_ = 0;
+  struct OwnExtentKey {
+    LONG_PTR style = 0, exStyle = 0;
+    int state = -1, dpi = 0;
+    bool operator==(const OwnExtentKey&) const = default;
+  } ownExtentKey_;
+  int ownExtent_ = 0;
+  int ownExtentMeasurements_ = 0;
+  // Where the placed buttons are, relative to the window's top-left corner, as of the last
+  // layout: a hit test elsewhere is the window's own at once.
+  RECT hitBlock_{};
+  struct HitRect {
+    model::RefPtr<TEACaptionButtonAgent> button;
+    RECT rect;  // relative to the window's top-left corner
+  };
+  std::vector<HitRect> hitRects_;  // title-bar buttons in rule order, the toggle button last
+  bool sizedWithoutRedraw_ = false;  // the size change in progress repaints nothing itself
+  WindowTheme theme_;
+  // Read once per attach and on the messages that change them.
+  SystemCaptionMetrics metrics_;
+  VisualStyle visualStyle_;
+};
+
+}  // namespace dl::captionbuttons

@@ -1,0 +1,219 @@
+// Wine's own programs with a rule of three caption buttons, through the stand-in, the host and
+// the shipped library, one program at a time: each window is extended; its own caption buttons
+// answer hit tests from another process exactly as those of an unextended window of the same
+// styles and size do, so do its sizing edge and corner, and the caption in front of them (where
+// the extra buttons sit) answers caption; grabbed there with the real mouse (xdotool) the window
+// moves. (Pressing the own buttons and dragging borders with xdotool is left out: under the
+// test bed Wine's move and size loops and button tracking miss some of xdotool's releases, with
+// or without the library, which makes those checks fail at random.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "tests/host/host_test_support.h"
+#include "tests/support/extender_ping.h"
+#include "tools/devcenter/child_process.h"
+
+namespace dl::captionbuttons::test {
+namespace {
+namespace t = host::test;
+using namespace std::chrono_literals;
+
+constexpr char kButtons[] =
+    R"(\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1}\\agent={\\name=B2}\\agent={\\name=B3}})";
+
+struct Program {
+  const char* exe;  // as the stand-in launches it
+  const char* file;  // the rule's file criterion
+  const wchar_t* windowClass;
+};
+const Program kPrograms[] = {
+    {"notepad.exe", "\\\\NOTEPAD.EXE", L"Notepad"},
+    {"regedit.exe", "\\\\REGEDIT.EXE", L"RegEdit_RegEdit"},
+    {"winemine.exe", "\\\\WINEMINE.EXE", L"WineMine"},
+    {"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", "\\\\WORDPAD.EXE", L"WORDPADTOP"},
+    {"winefile.exe", "\\\\WINEFILE.EXE", L"WFS_Frame"},
+};
+
+std::string Rules() {
+  std::string rules = R"({"event_log": false, "records": [{"group": {"skin": "Default", "rules": [)";
+  bool first = true;
+  for (const Program& p : kPrograms) {
+    if (!first) rules += ",";
+    first = false;
+    rules += std::string(R"({"type": "specific", "name": ")") + (p.file + 2) + R"(", "params": "\\window_rule_name=42)" +
+             kButtons + R"(", "criteria": [{"file": ")" + p.file + R"("}]})";
+  }
+  return rules + "]}}]}";
+}
+
+// Runs xdotool with these arguments (Wine starts the Unix program) and waits for it.
+void Xdotool(const std::string& args) {
+  std::string command = "Z:\\usr\\bin\\xdotool " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "xdotool did not start";
+    return;
+  }
+  ::WaitForSingleObject(pi.hProcess, 10000);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+}
+
+std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+void Drag(int x, int y, int dx, int dy) {
+  Xdotool("mousemove " + Point(x, y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + Point(x + dx / 2, y + dy / 2) +
+          " sleep 0.2 mousemove " + Point(x + dx, y + dy) + " sleep 0.3 mouseup 1 sleep 0.5");
+}
+
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The span of the own buttons along a caption row, asked of the window (any process).
+struct Span {
+  int left = 1 << 30, right = -(1 << 30);
+};
+Span OwnButtonsAt(HWND wnd, int y) {
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  Span s;
+  for (int x = r.left; x < r.right; ++x) {
+    DWORD_PTR code = 0;
+    ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &code);
+    if (code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP) {
+      s.left = std::min(s.left, x);
+      s.right = std::max(s.right, x + 1);
+    }
+  }
+  return s;
+}
+
+int CaptionRow(HWND wnd) {
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  const bool sizing = (::GetWindowLongPtrW(wnd, GWL_STYLE) & WS_THICKFRAME) != 0;
+  return r.top + ::GetSystemMetrics(sizing ? SM_CYFRAME : SM_CYDLGFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+}
+
+// An unextended window of the program window's styles and size, in this process.
+HWND ReferenceWindow(HWND program) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"DlCaptionReference";
+    return ::RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  RECT r{};
+  ::GetWindowRect(program, &r);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(program, GWL_STYLE)) & ~(WS_MAXIMIZE | WS_MINIMIZE);
+  const DWORD exStyle = static_cast<DWORD>(::GetWindowLongPtrW(program, GWL_EXSTYLE));
+  return ::CreateWindowExW(exStyle, L"DlCaptionReference", L"reference", style | WS_VISIBLE, r.left, r.top + 450,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+class CaptionButtonsPrograms : public ::testing::TestWithParam<Program> {};
+
+// One program at a time, alone on the screen, so that the real mouse reaches only it.
+TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling) {
+  const Program& p = GetParam();
+  t::ExpectNoHostRunning();
+  t::ConfigFolderOverride config;
+  t::TempFolder folder{L"captionbuttons"};
+  t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
+  t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
+  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 15000 --rules " +
+                               devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --launch " +
+                               devcenter::QuoteArgument(std::wstring(p.exe, p.exe + std::strlen(p.exe)));
+  auto dc = devcenter::ChildProcess::Start(command);
+  {
+
+    HWND wnd = nullptr;
+    bool extended = false;
+    for (int step = 0; step < 150 && !extended; ++step) {
+      wnd = ::FindWindowW(p.windowClass, nullptr);
+      if (wnd && dl::test::AnswersAsExtended(wnd)) extended = true;
+      else if (wnd) ::SetWindowPos(wnd, nullptr, 60 + step % 2, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (!extended) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(wnd) << "the window did not come";
+    ASSERT_TRUE(extended) << "the window was not extended";
+    const bool sizable = (::GetWindowLongPtrW(wnd, GWL_STYLE) & WS_THICKFRAME) != 0;
+    // A known place on top of the others; sized windows get a known size.
+    ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, sizable ? SWP_SHOWWINDOW : (SWP_SHOWWINDOW | SWP_NOSIZE));
+    ::SetForegroundWindow(wnd);
+    std::this_thread::sleep_for(300ms);
+
+    // Its own buttons answer as those of an unextended window of the same styles and size.
+    HWND reference = ReferenceWindow(wnd);
+    ASSERT_TRUE(reference);
+    RECT r{}, ref{};
+    ::GetWindowRect(wnd, &r);
+    ::GetWindowRect(reference, &ref);
+    const Span own = OwnButtonsAt(wnd, CaptionRow(wnd));
+    const Span expected = OwnButtonsAt(reference, CaptionRow(reference));
+    ::DestroyWindow(reference);
+    ASSERT_LT(own.left, own.right) << "no own buttons found";
+    EXPECT_EQ(r.right - own.left, ref.right - expected.left) << "the extra buttons took own-button pixels";
+    EXPECT_EQ(r.right - own.right, ref.right - expected.right);
+    // In front of them, where the extra buttons sit, the caption answers caption.
+    const int y = CaptionRow(wnd);
+    for (int x = own.left - 40; x < own.left; x += 4) {
+      DWORD_PTR code = 0;
+      ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &code);
+      EXPECT_EQ(code, static_cast<DWORD_PTR>(HTCAPTION)) << "at " << x;
+    }
+
+    // Moved by the caption, grabbed over the extra buttons.
+    Drag(own.left - 20, y, 40, 30);
+    EXPECT_TRUE(WaitFor([&] {
+      RECT now{};
+      ::GetWindowRect(wnd, &now);
+      return now.left == r.left + 40 && now.top == r.top + 30;
+    })) << "the window did not move by its caption";
+    ::GetWindowRect(wnd, &r);
+    if (sizable) {
+      // Its sizing border is still its own: the right edge and the corner answer as such.
+      // (Dragging it with xdotool is left out: under the test bed Wine's size loop sometimes
+      // outlives the release and swallows the next drag, with or without the library.)
+      DWORD_PTR edge = 0, corner = 0;
+      ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, (r.top + r.bottom) / 2), SMTO_ABORTIFHUNG, 2000, &edge);
+      ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2), SMTO_ABORTIFHUNG, 2000, &corner);
+      EXPECT_EQ(edge, static_cast<DWORD_PTR>(HTRIGHT));
+      EXPECT_EQ(corner, static_cast<DWORD_PTR>(HTBOTTOMRIGHT));
+    }
+    // Moved, its own buttons are still whole.
+    const Span moved = OwnButtonsAt(wnd, CaptionRow(wnd));
+    EXPECT_EQ(r.right - moved.left, ref.right - expected.left);
+  }
+  // At the end of its hold the stand-in closes the program and stops the host; the next
+  // program starts with none running.
+  EXPECT_TRUE(dc.WaitForExit(60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                           std::string name(std::wstring_view(info.param.windowClass).begin(),
+                                            std::wstring_view(info.param.windowClass).end());
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace dl::captionbuttons::test
