@@ -5,7 +5,8 @@
 // program, and creates and removes extenders. It also carries out the main program's rule
 // commands and re-examines every window when the rules change.
 //
-// Locks: each of the five guards only its own data and none is held while another is
+// Locks: each of the five (and a sixth that guards only the icon manager pool's pointer)
+// guards only its own data and none is held while another is
 // taken or while anything outside the dispatcher is called (window procedures, extenders,
 // the messenger). Paths that need two lists take one lock after the other, so there is no
 // order between them to get wrong. The one exception is the construction of a new extender

@@ -297,11 +297,13 @@ model::RefPtr<extender::IWindowPart> CaptionButtonsTrigger(IWindowExtender& exte
 
 void TRuleDispatcher::CreateIconManagerPool() {
   if (!environment_.createIconManagerPool) return;
-  model::RefPtr<IIconManagerPool> pool;
+  if (IconManagerPool()) return;
+  // Made outside the lock; of two threads that race here, the first to install wins.
+  model::RefPtr<IIconManagerPool> pool = environment_.createIconManagerPool();
   {
     std::lock_guard lock(iconManagerPoolLock_);
     if (iconManagerPool_) return;
-    pool = iconManagerPool_ = environment_.createIconManagerPool();
+    iconManagerPool_ = pool;
   }
   if (environment_.ownsProcessHooks) SetProcessIconManagerPool(pool);
 }
