@@ -111,3 +111,26 @@ TEST_F(SkinPushTest, UnloadingReleasesThePoolAndServerRegistrationMakesANewOne) 
 }
 
 }  // namespace dl::rules::test
+
+namespace dl::rules::test {
+
+// The process's own dispatcher makes its pool the process's pool, where the caption buttons
+// find it, and takes it back when it ends.
+TEST(ProcessIconManagerPool, TheOwningDispatcherPublishesItsPoolAndWithdrawsIt) {
+  ASSERT_FALSE(ProcessIconManagerPool());
+  auto blocks = std::make_shared<TestBlocks>();
+  auto notices = std::make_shared<std::vector<SentNotice>>();
+  model::RefPtr<RecordingPool> pool(new RecordingPool);
+  DispatcherEnvironment env = TestEnvironment(blocks, notices);
+  env.ownsProcessHooks = true;  // no thread hook list is made without its factory
+  env.createIconManagerPool = [&] { return model::RefPtr<IIconManagerPool>(pool.Get()); };
+  {
+    model::RefPtr<TRuleDispatcher> dispatcher(new TRuleDispatcher(env));
+    EXPECT_EQ(ProcessIconManagerPool().Get(), pool.Get());
+    dispatcher->Done();
+    EXPECT_FALSE(ProcessIconManagerPool());
+  }
+  EXPECT_EQ(pool->RefCount(), 1u);
+}
+
+}  // namespace dl::rules::test
