@@ -1,5 +1,6 @@
 #include "library/entry/dispatcher_environment.h"
 
+#include "library/captionbuttons/icon_manager_pool.h"
 #include "library/entry/messenger_binding.h"
 #include "library/entry/process_gate.h"
 #include "library/entry/thread_hook_list.h"
@@ -53,6 +54,7 @@ rules::DispatcherEnvironment ProcessDispatcherEnvironment() {
   env.explorerProcess = flags.shell;
   env.shellExperienceHost = flags.shellExperienceHost;
   env.blocks = rules::MappedBlockSources();
+  env.createIconManagerPool = [] { return captionbuttons::CreateIconManagerPool(); };
   env.createThreadHookList = ThreadHookListMaker(env.reducedHookProcess);
   env.setRegexFolder = [](const std::wstring& folder) { rules::SetRegexLibraryFolder(folder); };
   env.unloadRegex = [] { rules::UnloadRegexLibrary(); };

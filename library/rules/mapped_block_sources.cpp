@@ -2,7 +2,6 @@
 
 #include "library/rules/mapping_wrapper.h"
 #include "library/rules/window_rule_lookup.h"
-#include "platform/text.h"
 
 namespace dl::rules {
 namespace {
@@ -32,7 +31,7 @@ class MappedRuleBlock final : public IRuleBlock {
     WindowRule rule = FindWindowRule(window, view_.Get());
     return RuleLookup{std::move(rule.params), std::move(rule.info)};
   }
-  std::string Skin() const override { return platform::WideToAnsi(GetWindowRuleSkin(nullptr, view_.Get())); }
+  std::string Skin() const override { return GetWindowRuleSkin(nullptr, view_.Get()); }
 
  private:
   model::RefPtr<TMappingWrapper> view_;

@@ -315,7 +315,11 @@ void TRuleDispatcher::CreateExtender(HWND wnd, const std::wstring& params) {
       ExclusiveAccess access(*created);
       created->Init(this);
       created->Bind();
-      // The caption-button skin goes to the icon manager pool, which this build does not have.
+      if (NeedUpdateSkin()) {
+        model::RefPtr<IIconManagerPool> pool = IconManagerPool();
+        model::RefPtr<extender::IWindowPart> trigger = CaptionButtonsTrigger(*created);
+        if (pool && trigger && trigger->IsProperWindow(wnd)) PushSkinOnce(*pool);
+      }
       created->AttachWindow(wnd);
     } catch (...) {
       // The extender stays listed; it asks to be closed when its window goes.

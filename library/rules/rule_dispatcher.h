@@ -5,7 +5,8 @@
 // program, and creates and removes extenders. It also carries out the main program's rule
 // commands and re-examines every window when the rules change.
 //
-// Locks: each of the five guards only its own data and none is held while another is
+// Locks: each of the five (and a sixth that guards only the icon manager pool's pointer)
+// guards only its own data and none is held while another is
 // taken or while anything outside the dispatcher is called (window procedures, extenders,
 // the messenger). Paths that need two lists take one lock after the other, so there is no
 // order between them to get wrong. The one exception is the construction of a new extender
@@ -24,8 +25,10 @@
 #include <vector>
 
 #include "library/extender/window_extender_interfaces.h"
+#include "library/extender/window_part_interfaces.h"
 #include "protocol/service_codes.h"
 #include "library/rules/caption_tracking.h"
+#include "library/rules/icon_manager_pool_interface.h"
 #include "library/windows/classification_logic.h"
 #include "library/rules/rule_source.h"
 #include "library/runtime/library_services.h"
@@ -49,6 +52,9 @@ struct DispatcherEnvironment {
   std::function<void()> unloadRegex;
   std::function<void(bool enabled)> setEventLogEnabled;
   std::function<void(std::uint32_t dpi)> setServerDpi;
+  // Makes the process's icon manager pool (the caption buttons' skins); empty: no pool, and
+  // skins are never pushed.
+  std::function<model::RefPtr<IIconManagerPool>()> createIconManagerPool;
   // Whether the thread-local hook list and the process-wide publication are used (the
   // library's dispatcher); tests that run several dispatchers turn it off.
   bool ownsProcessHooks = true;
@@ -71,6 +77,11 @@ using extender::IWindowExtenderOwner;
 using extender::kWindowExtenderClassName;
 using protocol::UnregKind;
 using enum protocol::UnregKind;
+
+// The trigger whose presence on an extender means the skins are wanted.
+inline constexpr wchar_t kCaptionButtonsTriggerName[] = L"CaptionButtons";
+// The extender's caption-button trigger, or null.
+[[nodiscard]] model::RefPtr<extender::IWindowPart> CaptionButtonsTrigger(IWindowExtender& extender);
 
 // Reasons for considering a window.
 enum ConsiderReason : int { kReasonEvent = 0, kReasonCaptionChanged = 1 };
@@ -118,6 +129,8 @@ class TRuleDispatcher : public runtime::TAbstractPlugin,
   // Registered with an exclusion rule that carries parameters: marked and reported, never extended.
   [[nodiscard]] bool IsExcluded(HWND wnd);
   [[nodiscard]] bool NeedUpdateSkin() const noexcept { return needUpdateSkin_.load() != 0; }
+  // The dispatcher's icon manager pool, or null.
+  [[nodiscard]] model::RefPtr<IIconManagerPool> IconManagerPool();
 
   // Sizes of the dispatcher's lists (diagnostics and leak checks).
   struct ListSizes {
@@ -173,6 +186,11 @@ class TRuleDispatcher : public runtime::TAbstractPlugin,
   void Publish() noexcept;
   void Withdraw() noexcept;
   void PushSkin();
+  // Gives the rule block's skin to the pool, once per rule block: only the caller that takes
+  // the flag pushes.
+  void PushSkinOnce(IIconManagerPool& pool);
+  void CreateIconManagerPool();
+  void ReleaseIconManagerPool() noexcept;
   struct Collection;
   void Visit(HWND wnd, bool child, Collection& collection);
   void SendServiceCommand(HWND wnd, WPARAM code, LPARAM arg);
@@ -182,6 +200,9 @@ class TRuleDispatcher : public runtime::TAbstractPlugin,
   // Construction order; the thread hook list goes first and comes off last.
   std::unique_ptr<runtime::IOwnedThreadHookList> threadHookList_;
   std::atomic<int> needUpdateSkin_{1};
+  // Guards only the pointer: the pool is used outside it.
+  platform::CriticalSection iconManagerPoolLock_;
+  model::RefPtr<IIconManagerPool> iconManagerPool_;
 
   platform::CriticalSection windowExtendersLock_;
   std::vector<ExtenderEntry> windowExtenders_;  // collection order

@@ -64,7 +64,7 @@ TRuleDispatcher::TRuleDispatcher(DispatcherEnvironment environment) : environmen
     runtime::Services().threadHookList.store(threadHookList_.get(), std::memory_order_release);
     runtime::InstallThreadDetachRoutine();
   }
-  // No icon manager pool in this build: nothing is pushed, the flag only records the need.
+  CreateIconManagerPool();
   needUpdateSkin_.store(1);
 }
 
@@ -209,6 +209,7 @@ void TRuleDispatcher::Done() {
   } catch (...) {
     platform::RecordCallbackFailure("rule_dispatcher_commands: Done");
   }
+  ReleaseIconManagerPool();
   {
     std::lock_guard lock(mappingInfoLock_);
     mappingInfo_.reset();
@@ -259,6 +260,7 @@ void TRuleDispatcher::OnMessageFromServer(int commandCode, const runtime::Comman
         haveService = static_cast<bool>(serviceMapping_);
         haveRules = static_cast<bool>(mappingInfo_);
       }
+      CreateIconManagerPool();
       if (haveService)
         ReadSettings();
       else if (!OpenServiceBlock())
@@ -280,15 +282,72 @@ void TRuleDispatcher::OnMessageFromServer(int commandCode, const runtime::Comman
         runtime::RemoveThreadDetachRoutine();
         threadHookList_->Clear();
       }
+      ReleaseIconManagerPool();
       break;
     default:
       break;
   }
 }
 
+model::RefPtr<extender::IWindowPart> CaptionButtonsTrigger(IWindowExtender& extender) {
+  auto owner = model::RefPtr<IWindowExtender>(&extender).As<extender::IWindowPartOwner>();
+  extender::TWindowParts* triggers = owner ? owner->GetTriggers() : nullptr;
+  return triggers ? triggers->GetItemByName(kCaptionButtonsTriggerName) : nullptr;
+}
+
+void TRuleDispatcher::CreateIconManagerPool() {
+  if (!environment_.createIconManagerPool) return;
+  if (IconManagerPool()) return;
+  // Made outside the lock; of two threads that race here, the first to install wins.
+  model::RefPtr<IIconManagerPool> pool = environment_.createIconManagerPool();
+  {
+    std::lock_guard lock(iconManagerPoolLock_);
+    if (iconManagerPool_) return;
+    iconManagerPool_ = pool;
+  }
+  if (environment_.ownsProcessHooks) SetProcessIconManagerPool(pool);
+}
+
+void TRuleDispatcher::ReleaseIconManagerPool() noexcept {
+  model::RefPtr<IIconManagerPool> pool;
+  {
+    std::lock_guard lock(iconManagerPoolLock_);
+    pool = std::move(iconManagerPool_);
+  }
+  // A new rule block must reach the next pool.
+  needUpdateSkin_.store(1);
+  if (pool && environment_.ownsProcessHooks && ProcessIconManagerPool().Get() == pool.Get())
+    SetProcessIconManagerPool(nullptr);
+}
+
+model::RefPtr<IIconManagerPool> TRuleDispatcher::IconManagerPool() {
+  std::lock_guard lock(iconManagerPoolLock_);
+  return iconManagerPool_;
+}
+
+void TRuleDispatcher::PushSkinOnce(IIconManagerPool& pool) {
+  if (needUpdateSkin_.exchange(0) == 0) return;
+  pool.SetIconManagerParamsString(GetWindowRuleSkin(nullptr));
+}
+
 void TRuleDispatcher::PushSkin() {
-  // The skin goes to the icon manager pool of the caption buttons; without a pool there
-  // is nobody to push it to, and the flag stays set for the pool that comes later.
+  // Skins are loaded only once a window shows caption buttons: most processes never need them.
+  if (!needUpdateSkin_.load()) return;
+  model::RefPtr<IIconManagerPool> pool = IconManagerPool();
+  if (!pool) return;
+  std::vector<ExtenderEntry> extenders;
+  {
+    std::lock_guard lock(windowExtendersLock_);
+    extenders = windowExtenders_;
+  }
+  for (const ExtenderEntry& entry : extenders) {
+    if (!::IsWindow(entry.wnd)) continue;
+    model::RefPtr<extender::IWindowPart> trigger = CaptionButtonsTrigger(*entry.extender);
+    if (trigger && trigger->IsAttached()) {
+      PushSkinOnce(*pool);
+      return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

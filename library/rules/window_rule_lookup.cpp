@@ -74,9 +74,9 @@ model::TRuleInfo GetWindowRuleInfo(HWND wnd, const IMappingWrapper* ruleBlock) n
   }
 }
 
-std::wstring GetWindowRuleSkin(HWND, const IMappingWrapper* ruleBlock) noexcept {
+std::string GetWindowRuleSkin(HWND, const IMappingWrapper* ruleBlock) noexcept {
   try {
-    return model::AnsiToWide(model::RuleBlockSkin(ReaderOf(ruleBlock)));
+    return model::RuleBlockSkin(ReaderOf(ruleBlock));
   } catch (...) {
     return {};
   }

@@ -39,7 +39,8 @@ struct WindowRule {
 // Describes the window (file name not upper-cased) and finds its rule information.
 [[nodiscard]] model::TRuleInfo GetWindowRuleInfo(HWND wnd, const IMappingWrapper* ruleBlock) noexcept;
 
-// The skin of the rule block; the window is not used.
-[[nodiscard]] std::wstring GetWindowRuleSkin(HWND wnd, const IMappingWrapper* ruleBlock) noexcept;
+// The skin of the rule block, byte for byte (it carries binary icon records, so it is never
+// converted as text); the window is not used.
+[[nodiscard]] std::string GetWindowRuleSkin(HWND wnd, const IMappingWrapper* ruleBlock) noexcept;
 
 }  // namespace dl::rules

@@ -86,6 +86,26 @@ TEST(RulesFile, BlockBuiltFromTheFileIsFoundByTheMatcher) {
   EXPECT_EQ(dl::model::RuleBlockSkin(reader), "Glass");
 }
 
+TEST(RulesFile, SkinsSectionNamesImageFilesWithOptionalSizes) {
+  const auto rules = ParseRulesFile(R"({"records": [], "skins": {"Glass": {"options": "desaturated_icons", "images": {
+      "CAPTIONBUTTONBACKGROUND": "bg.png",
+      "NEXT": {"file": "n.ico", "inverted": "ni.ico", "width": 20, "height": 18, "margins": 2}}}}})",
+                                    L"skins.json");
+  ASSERT_EQ(rules.skins.size(), 1u);
+  const auto& skin = rules.skins[0];
+  EXPECT_EQ(skin.name, "Glass");
+  EXPECT_EQ(skin.options, "desaturated_icons");
+  ASSERT_EQ(skin.images.size(), 2u);
+  EXPECT_EQ(skin.images[0].name, "CAPTIONBUTTONBACKGROUND");
+  EXPECT_EQ(skin.images[0].file, L"bg.png");
+  EXPECT_FALSE(skin.images[0].width);
+  EXPECT_EQ(skin.images[0].margins, 0u);
+  EXPECT_EQ(skin.images[1].inverted, L"ni.ico");
+  EXPECT_EQ(skin.images[1].width, 20u);
+  EXPECT_EQ(skin.images[1].height, 18u);
+  EXPECT_EQ(skin.images[1].margins, 2u);
+}
+
 TEST(RulesFile, ErrorsNameTheLineAndWhatIsWrong) {
   struct Case {
     const char* text;
@@ -111,6 +131,12 @@ TEST(RulesFile, ErrorsNameTheLineAndWhatIsWrong) {
       {"{\n\"records\": [", 2, "parse error"},
       {"[]", 1, "one JSON object"},
       {"{}", 1, "missing \"records\""},
+      {"{\"records\": [],\n\"skins\": {\"S\": {\n  \"images\": {\"A\": {\"file\": \"a.ico\",\n    \"width\": \"16\"}}}}}", 4,
+       "\"width\" must be a number"},
+      {"{\"records\": [],\n\"skins\": {\"S\": {\n  \"images\": {\n    \"A\": 5}}}}", 4,
+       "image \"A\" must be a file name or an object"},
+      {"{\"records\": [],\n\"skins\": {\"S\": {\n  \"picture\": {}}}}", 3, "unknown key \"picture\""},
+      {"{\"records\": [],\n\"skins\": {\"S\": {\"options\": \"x\"}}}", 2, "missing \"images\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -54,6 +54,7 @@ struct TestBlocks {
   bool serviceExists = true;
   std::uint32_t currentId = 1;
   std::map<std::uint32_t, std::vector<TestRule>> blocks;  // ids that open
+  std::map<std::uint32_t, std::string> skins;             // the skins blob of a block
   int ruleBlockOpens = 0;
   int settingsReads = 0;
 };
@@ -90,7 +91,8 @@ inline DispatcherEnvironment TestEnvironment(const std::shared_ptr<TestBlocks>& 
     ++blocks->ruleBlockOpens;
     auto it = blocks->blocks.find(id);
     if (it == blocks->blocks.end()) return nullptr;
-    return std::make_unique<TestRuleBlock>(it->second);
+    const auto skin = blocks->skins.find(id);
+    return std::make_unique<TestRuleBlock>(it->second, skin == blocks->skins.end() ? std::string() : skin->second);
   };
   env.sendToServer = [notices](const std::string& receiver, int code, const std::string& data) {
     auto read = ReadRegistrationNotice(data);

@@ -93,7 +93,7 @@ TEST_F(WindowRuleLookup, RealWindowAgainstABlockInARealMapping) {
   EXPECT_EQ(rule.info.Name, "By regex");
   EXPECT_EQ(rule.info.RuleType, TRuleType::rtSpecific);
   EXPECT_TRUE(rule.info.Enabled);
-  EXPECT_EQ(dl::rules::GetWindowRuleSkin(w.get(), wrapper.Get()), L"Glass");
+  EXPECT_EQ(dl::rules::GetWindowRuleSkin(w.get(), wrapper.Get()), "Glass");
 
   ::SetWindowTextW(w.get(), L"Rule test forty-two");
   EXPECT_EQ(dl::rules::GetWindowRuleInfo(w.get(), wrapper.Get()).Name, "DefaultWindowRule");
@@ -103,7 +103,7 @@ TEST_F(WindowRuleLookup, WithoutAValidBlockTheResultIsEmpty) {
   dl::test::ScopedClass cls(L"DlRuleNoBlockWindow");
   RealWindow w(cls.name(), L"x");
   EXPECT_EQ(dl::rules::GetWindowRuleInfo(w.get(), nullptr), dl::model::TRuleInfo{});
-  EXPECT_EQ(dl::rules::GetWindowRuleSkin(w.get(), nullptr), L"");
+  EXPECT_EQ(dl::rules::GetWindowRuleSkin(w.get(), nullptr), "");
   const auto missing = dl::rules::OpenRuleBlock(0x72FF);
   EXPECT_EQ(dl::rules::FindWindowRule(dl::rules::DescribeWindow(w.get(), false), missing.Get()).params, L"");
 }

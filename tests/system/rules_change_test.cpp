@@ -40,6 +40,12 @@ TEST(RulesChange, EditedRulesFileReachesNotepadsWindow) {
   std::string rules = ReadAll(std::filesystem::path(L"Z:" + demo.make_preferred().wstring()));
   ASSERT_FALSE(rules.empty());
   WriteAll(rulesFile, rules);
+  // The demo's skin pictures are named relative to the rules file: they come along.
+  std::error_code copied;
+  std::filesystem::copy(std::filesystem::path(L"Z:" + demo.parent_path().wstring()) / L"skins",
+                        std::filesystem::path(folder.Path()) / L"skins", std::filesystem::copy_options::recursive,
+                        copied);
+  ASSERT_FALSE(copied) << copied.message();
 
   auto dc = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
                                            L" run --launch notepad.exe --hold-ms 40000 --rules " +

@@ -35,9 +35,16 @@ RuleBlockPublisher::RuleBlockPublisher() {
 }
 
 std::uint32_t RuleBlockPublisher::Publish(const RulesFile& rules) {
-  const std::vector<std::uint8_t> bytes = protocol::rule_block::WriteRuleBlock(rules.records);
-  const std::uint32_t id = currentId_ ? currentId_ + 1 : FirstId();
   Block block;
+  std::vector<protocol::rule_block::TopLevelSpec> records = rules.records;
+  if (!rules.skins.empty()) {
+    block.skins = std::make_unique<PublishedSkins>(rules.skins, rules.folder);
+    for (auto& record : records)
+      if (auto* group = std::get_if<protocol::rule_block::GroupSpec>(&record); group && !group->skin)
+        group->skin = block.skins->Blob();
+  }
+  const std::vector<std::uint8_t> bytes = protocol::rule_block::WriteRuleBlock(records);
+  const std::uint32_t id = currentId_ ? currentId_ + 1 : FirstId();
   block.mapping = CreateBlock(protocol::rule_block::MappingName(id), bytes.size());
   block.id = id;
   {

@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/handles.h"
 #include "tools/devcenter/rules_file.h"
+#include "tools/devcenter/skin_images.h"
 
 namespace dl::devcenter {
 
@@ -20,16 +22,19 @@ class RuleBlockPublisher {
   // when the mapping cannot be created.
   RuleBlockPublisher();
 
-  // Writes a new rule block and points the service block at it; returns its id.
+  // Writes a new rule block and points the service block at it; returns its id. The skins'
+  // icons are made first: an image that cannot be loaded throws, and the previous block stays.
   std::uint32_t Publish(const RulesFile& rules);
 
   [[nodiscard]] std::uint32_t CurrentId() const noexcept { return currentId_; }
   [[nodiscard]] std::size_t CurrentSize() const noexcept { return currentSize_; }
 
  private:
+  // The icons a block's skins name live exactly as long as the block.
   struct Block {
     platform::UniqueHandle mapping;
     std::uint32_t id = 0;
+    std::unique_ptr<PublishedSkins> skins;
   };
 
   platform::UniqueHandle serviceMapping_;

@@ -94,7 +94,7 @@ class Reader {
 
   RulesFile Read(const json& root) {
     Expect(root, root.is_object(), "the file must hold one JSON object");
-    Keys(root, {"regex_folder", "event_log", "dpi", "records", "desktops", "current_desktop"});
+    Keys(root, {"regex_folder", "event_log", "dpi", "records", "desktops", "current_desktop", "skins"});
     RulesFile out;
     if (root.contains("regex_folder")) out.regexFolder = platform::Utf8ToWide(String(root, "regex_folder"));
     if (root.contains("event_log")) out.eventLog = Bool(root, "event_log");
@@ -115,6 +115,14 @@ class Reader {
         Fail(record, "a record holds exactly one of \"group\" and \"tabbed_explorer\"");
       if (record.contains("group")) out.records.emplace_back(Group(Object(record, "group")));
       else out.records.emplace_back(TabbedExplorer(Object(record, "tabbed_explorer")));
+    }
+    if (root.contains("skins")) {
+      const json& skins = Object(root, "skins");
+      for (const auto& [name, skin] : skins.items()) {
+        if (name == kLinesKey) continue;
+        Expect(skins, name, skin.is_object(), "skin \"" + name + "\" must be an object");
+        out.skins.push_back(Skin(name, skin));
+      }
     }
     return out;
   }
@@ -250,6 +258,33 @@ class Reader {
     return out;
   }
 
+  SkinFile Skin(const std::string& name, const json& skin) const {
+    Keys(skin, {"options", "images"});
+    SkinFile out;
+    out.name = platform::WideToAnsi(platform::Utf8ToWide(name));
+    out.options = OptionalAnsi(skin, "options");
+    const json& images = Object(skin, "images");
+    for (const auto& [image, value] : images.items()) {
+      if (image == kLinesKey) continue;
+      SkinImageFile file;
+      file.name = platform::WideToAnsi(platform::Utf8ToWide(image));
+      if (value.is_string()) {
+        file.file = platform::Utf8ToWide(value.get<std::string>());
+      } else {
+        Expect(images, image, value.is_object(), "image \"" + image + "\" must be a file name or an object");
+        Keys(value, {"file", "inverted", "width", "height", "margins"});
+        file.file = platform::Utf8ToWide(String(value, "file"));
+        if (value.contains("inverted")) file.inverted = platform::Utf8ToWide(String(value, "inverted"));
+        if (value.contains("width")) file.width = Unsigned(value, "width");
+        if (value.contains("height")) file.height = Unsigned(value, "height");
+        if (value.contains("margins")) file.margins = Unsigned(value, "margins");
+      }
+      Expect(images, image, !file.file.empty(), "image \"" + image + "\" names no file");
+      out.images.push_back(std::move(file));
+    }
+    return out;
+  }
+
   // {"localized": {"name": "text", ...}}: the packed name/value pairs of an action's localised
   // texts, hex-encoded.
   std::string Localized(const json& object, const char* key, const json& texts) const {
@@ -366,7 +401,10 @@ RulesFile LoadRulesFile(const std::wstring& path) {
   char block[4096];
   DWORD got = 0;
   while (::ReadFile(f.get(), block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-  return ParseRulesFile(text, path);
+  RulesFile rules = ParseRulesFile(text, path);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) rules.folder = path.substr(0, slash);
+  return rules;
 }
 
 }  // namespace dl::devcenter

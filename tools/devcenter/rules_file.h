@@ -13,6 +13,22 @@
 
 namespace dl::devcenter {
 
+// One image of a skin: the file of its icon (ICO or PNG), optionally the file of its
+// inverted icon, and the sizes the skin gives for it (default: the picture's own size).
+struct SkinImageFile {
+  std::string name;  // image name, ANSI
+  std::wstring file;
+  std::optional<std::wstring> inverted;
+  std::optional<std::uint32_t> width, height;
+  std::uint32_t margins = 0;
+};
+
+struct SkinFile {
+  std::string name;  // ANSI
+  std::optional<std::string> options;  // the "skin_options" text
+  std::vector<SkinImageFile> images;
+};
+
 struct RulesFile {
   std::optional<std::wstring> regexFolder;  // default: the devcenter's own folder
   bool eventLog = false;
@@ -22,6 +38,11 @@ struct RulesFile {
   // first when not given).
   std::vector<DesktopSpec> desktops;
   std::optional<std::uint32_t> currentDesktop;
+  // The caption-button skins; their blob goes into every group that names no "skin" text.
+  std::vector<SkinFile> skins;
+  // The folder that relative image files are found in: the rules file's own (empty: the
+  // current folder).
+  std::wstring folder;
 };
 
 // What is wrong, and where: "<file>:<line>: <what>".
