@@ -86,10 +86,12 @@ int main() {
   activators::RegisterActivatorClasses();
   captionbuttons::RegisterCaptionButtonClasses();
 
+  // Side by side, never overlapping: a window that covers another makes the covered one
+  // cheaper to paint, and the ratios would measure the z-order instead of the buttons.
   HWND windows[3];
-  for (HWND& w : windows) {
-    w = test::CreateLoggedWindow(nullptr);
-    ::SetWindowPos(w, nullptr, 50, 50, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  for (int w = 0; w < 3; ++w) {
+    windows[w] = test::CreateLoggedWindow(nullptr);
+    ::SetWindowPos(windows[w], nullptr, 20, 20 + w * 320, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
   }
   const std::wstring buttons = L"\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1}\\agent={\\name=B2}\\agent={\\name=B3}}";
   auto plainRule = Extend(windows[1], L"\\trigger=WMCREATEMESSAGETRIGGER{\\name=Appear}");
