@@ -141,30 +141,40 @@ bool PointerAt(int x, int y) {
 
 bool LeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
-// Clicks the left button at (x, y); false (with the reason recorded) when a step never showed.
-bool RealClick(int x, int y) {
-  if (!PointerAt(x, y)) {
-    ADD_FAILURE() << "the pointer did not reach " << x << "," << y;
-    return false;
-  }
+// Presses the left button where the pointer is; false (with the reason recorded) when the
+// press never showed.
+bool RealPress() {
   bool pressed = false;
   for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
-    if (attempt > 0) std::printf("press at %d,%d sent again\n", x, y);
+    if (attempt > 0) std::printf("press sent again\n");
     Xdotool("mousedown 1");
     pressed = WaitFor(LeftButtonDown, 2s);
     // Not seen at all: let the display forget it too before the press is sent again.
     if (!pressed) Xdotool("mouseup 1");
   }
-  if (!pressed) {
-    ADD_FAILURE() << "the press never arrived";
-    return false;
-  }
+  if (!pressed) ADD_FAILURE() << "the press never arrived";
+  return pressed;
+}
+
+bool RealRelease() {
   Xdotool("mouseup 1");
-  if (!WaitFor([] { return !LeftButtonDown(); }, 3s)) {
-    ADD_FAILURE() << "the release never arrived";
-    return false;
-  }
-  return true;
+  if (WaitFor([] { return !LeftButtonDown(); }, 3s)) return true;
+  ADD_FAILURE() << "the release never arrived";
+  return false;
+}
+
+bool RealPointer(int x, int y) {
+  if (PointerAt(x, y)) return true;
+  ADD_FAILURE() << "the pointer did not reach " << x << "," << y;
+  return false;
+}
+
+bool RealClick(int x, int y) { return RealPointer(x, y) && RealPress() && RealRelease(); }
+
+// Pressed at (x, y), moved by (dx, dy) in two steps, released.
+bool RealDrag(int x, int y, int dx, int dy) {
+  return RealPointer(x, y) && RealPress() && RealPointer(x + dx / 2, y + dy / 2) && RealPointer(x + dx, y + dy) &&
+         RealRelease();
 }
 
 // The middle of the run of pixels along the caption row that answer this hit-test code.
@@ -276,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::Values
 namespace dl::captionbuttons::test {
 namespace {
 
-// Notepad with three extra buttons, its own maximize, restore and close pressed with the real
-// mouse: each does what it does on a window without extra buttons.
-TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresAndClosesByItsOwnButtons) {
+// Notepad with three extra buttons: its own maximize, restore and close pressed and its sizing
+// edge dragged with the real mouse each do what they do on a window without extra buttons.
+TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresSizesAndClosesWithTheRealMouse) {
   t::ExpectNoHostRunning();
   t::ConfigFolderOverride config;
   t::TempFolder folder{L"captionbuttons"};
@@ -309,6 +319,20 @@ TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresAndClosesByItsOwnB
       RECT r{};
       return !::IsZoomed(wnd) && ::GetWindowRect(wnd, &r) && r.left == 60 && r.top == 60;
     })) << "not restored to its place";
+
+    // Its right sizing edge, dragged 60 pixels to the right.
+    RECT before{};
+    ::GetWindowRect(wnd, &before);
+    const int edgeX = before.right - 2, edgeY = (before.top + before.bottom) / 2;
+    DWORD_PTR edge = 0;
+    ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(edgeX, edgeY), SMTO_ABORTIFHUNG, 2000, &edge);
+    ASSERT_EQ(edge, static_cast<DWORD_PTR>(HTRIGHT));
+    ASSERT_TRUE(RealDrag(edgeX, edgeY, 60, 0));
+    EXPECT_TRUE(WaitFor([&] {
+      RECT now{};
+      return ::GetWindowRect(wnd, &now) && now.right == before.right + 60 && now.left == before.left &&
+             now.bottom - now.top == before.bottom - before.top;
+    })) << "not sized by its edge";
 
     const POINT close = OwnButtonCentre(wnd, HTCLOSE);
     ASSERT_GE(close.x, 0) << "no close button found";
