@@ -119,7 +119,7 @@ int main() {
   std::printf("own buttons measured %d times\n", trigger->OwnButtonsMeasurements());
 
   // 2. Hit tests.
-  const int hits = 30000;
+  const int hits = 10000;
   double hitBest[3] = {1e9, 1e9, 1e9};
   for (int round = 0; round < 7; ++round)
     for (int w = 0; w < 3; ++w) hitBest[w] = std::min(hitBest[w], TimeHitTests(windows[w], hits));
