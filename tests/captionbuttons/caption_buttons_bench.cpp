@@ -2,7 +2,8 @@
 // not extended, one extended by a rule without caption buttons, one extended by a rule with
 // three. Each is resized 500 times (painted after each), rounds interleaved, the best round
 // counted; then WM_NCHITTEST over the caption row (on and off the buttons) is timed the same
-// way; then one layout against one reading of the system metrics it needs.
+// way; then one layout against one reading of the system metrics it needs; last, the resizes
+// again with the windows stacked, to show what covering does to such ratios.
 #include <windows.h>
 
 #include <algorithm>
@@ -86,10 +87,12 @@ int main() {
   activators::RegisterActivatorClasses();
   captionbuttons::RegisterCaptionButtonClasses();
 
+  // Side by side, never overlapping: a window that covers another makes the covered one
+  // cheaper to paint, and the ratios would measure the z-order instead of the buttons.
   HWND windows[3];
-  for (HWND& w : windows) {
-    w = test::CreateLoggedWindow(nullptr);
-    ::SetWindowPos(w, nullptr, 50, 50, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  for (int w = 0; w < 3; ++w) {
+    windows[w] = test::CreateLoggedWindow(nullptr);
+    ::SetWindowPos(windows[w], nullptr, 20, 20 + w * 320, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
   }
   const std::wstring buttons = L"\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1}\\agent={\\name=B2}\\agent={\\name=B3}}";
   auto plainRule = Extend(windows[1], L"\\trigger=WMCREATEMESSAGETRIGGER{\\name=Appear}");
@@ -139,6 +142,16 @@ int main() {
   const double metrics = Seconds(a, b) / n;
   std::printf("one layout of 3 buttons %.2f us, one reading of the metrics %.2f us, ratio %.2f (%d layouts during the resizes)%s\n",
               1e6 * layout, 1e6 * metrics, layout / metrics, layouts, sink > 0 ? "" : " ");
+
+  // 4. The same resizes with the windows stacked, the buttons window on top: the covered ones
+  // paint less, which is what a stacked measurement would count.
+  for (int w = 0; w < 3; ++w) ::SetWindowPos(windows[w], HWND_TOP, 20, 20, 640, 300, SWP_NOACTIVATE);
+  Pump();
+  double stacked[3] = {1e9, 1e9, 1e9};
+  for (int round = 0; round < 3; ++round)
+    for (int w = 0; w < 3; ++w) stacked[w] = std::min(stacked[w], TimeResizes(windows[w], resizes));
+  std::printf("stacked, for comparison: resize ratio buttons / not extended %.3f, buttons / rule without buttons %.3f\n",
+              stacked[2] / stacked[0], stacked[2] / stacked[1]);
 
   buttonsRule->DetachWindow();
   plainRule->DetachWindow();

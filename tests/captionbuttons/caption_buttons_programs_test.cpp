@@ -3,9 +3,8 @@
 // answer hit tests from another process exactly as those of an unextended window of the same
 // styles and size do, so do its sizing edge and corner, and the caption in front of them (where
 // the extra buttons sit) answers caption; grabbed there with the real mouse (xdotool) the window
-// moves. (Pressing the own buttons and dragging borders with xdotool is left out: under the
-// test bed Wine's move and size loops and button tracking miss some of xdotool's releases, with
-// or without the library, which makes those checks fail at random.)
+// moves. Notepad's own maximize, restore and close buttons and its sizing edge are then worked
+// with the real mouse, each step (pointer, press, release) waited for until it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +128,72 @@ HWND ReferenceWindow(HWND program) {
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
 }
 
+// The real mouse, one step at a time, each step confirmed before the next: the pointer is
+// where it was sent, the press is seen by the window system (the button's global state is
+// down), and so is the release. A press is sent again only when it provably never arrived.
+bool PointerAt(int x, int y) {
+  Xdotool("mousemove " + Point(x, y));
+  return WaitFor([&] {
+    POINT pt{};
+    return ::GetCursorPos(&pt) && pt.x == x && pt.y == y;
+  }, 3s);
+}
+
+bool LeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// Presses the left button where the pointer is; false (with the reason recorded) when the
+// press never showed.
+bool RealPress() {
+  bool pressed = false;
+  for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+    if (attempt > 0) std::printf("press sent again\n");
+    Xdotool("mousedown 1");
+    pressed = WaitFor(LeftButtonDown, 2s);
+    // Not seen at all: let the display forget it too before the press is sent again.
+    if (!pressed) Xdotool("mouseup 1");
+  }
+  if (!pressed) ADD_FAILURE() << "the press never arrived";
+  return pressed;
+}
+
+bool RealRelease() {
+  Xdotool("mouseup 1");
+  if (WaitFor([] { return !LeftButtonDown(); }, 3s)) return true;
+  ADD_FAILURE() << "the release never arrived";
+  return false;
+}
+
+bool RealPointer(int x, int y) {
+  if (PointerAt(x, y)) return true;
+  ADD_FAILURE() << "the pointer did not reach " << x << "," << y;
+  return false;
+}
+
+bool RealClick(int x, int y) { return RealPointer(x, y) && RealPress() && RealRelease(); }
+
+// Pressed at (x, y), moved by (dx, dy) in two steps, released.
+bool RealDrag(int x, int y, int dx, int dy) {
+  return RealPointer(x, y) && RealPress() && RealPointer(x + dx / 2, y + dy / 2) && RealPointer(x + dx, y + dy) &&
+         RealRelease();
+}
+
+// The middle of the run of pixels along the caption row that answer this hit-test code.
+POINT OwnButtonCentre(HWND wnd, LRESULT code) {
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  const int y = CaptionRow(wnd);
+  int left = 1 << 30, right = -(1 << 30);
+  for (int x = r.left; x < r.right; ++x) {
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &answer);
+    if (answer == static_cast<DWORD_PTR>(code)) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return left <= right ? POINT{(left + right) / 2, y} : POINT{-1, -1};
+}
+
 class CaptionButtonsPrograms : public ::testing::TestWithParam<Program> {};
 
 // One program at a time, alone on the screen, so that the real mouse reaches only it.
@@ -214,6 +279,68 @@ INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::Values
                                             std::wstring_view(info.param.windowClass).end());
                            return name;
                          });
+
+}  // namespace
+}  // namespace dl::captionbuttons::test
+
+namespace dl::captionbuttons::test {
+namespace {
+
+// Notepad with three extra buttons: its own maximize, restore and close pressed and its sizing
+// edge dragged with the real mouse each do what they do on a window without extra buttons.
+TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresSizesAndClosesWithTheRealMouse) {
+  t::ExpectNoHostRunning();
+  t::ConfigFolderOverride config;
+  t::TempFolder folder{L"captionbuttons"};
+  t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
+  t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
+  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 25000 --rules " +
+                               devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --launch notepad.exe";
+  auto dc = devcenter::ChildProcess::Start(command);
+  {
+    HWND wnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      wnd = ::FindWindowW(L"Notepad", nullptr);
+      return wnd && dl::test::AnswersAsExtended(wnd);
+    }, 15s)) << "notepad did not come extended";
+    ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, SWP_SHOWWINDOW);
+    ::SetForegroundWindow(wnd);
+    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == wnd; }));
+
+    const POINT maximize = OwnButtonCentre(wnd, HTMAXBUTTON);
+    ASSERT_GE(maximize.x, 0) << "no maximize button found";
+    ASSERT_TRUE(RealClick(maximize.x, maximize.y));
+    EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(wnd) != FALSE; })) << "not maximized";
+
+    const POINT restore = OwnButtonCentre(wnd, HTMAXBUTTON);
+    ASSERT_GE(restore.x, 0) << "no restore button found";
+    ASSERT_TRUE(RealClick(restore.x, restore.y));
+    EXPECT_TRUE(WaitFor([&] {
+      RECT r{};
+      return !::IsZoomed(wnd) && ::GetWindowRect(wnd, &r) && r.left == 60 && r.top == 60;
+    })) << "not restored to its place";
+
+    // Its right sizing edge, dragged 60 pixels to the right.
+    RECT before{};
+    ::GetWindowRect(wnd, &before);
+    const int edgeX = before.right - 2, edgeY = (before.top + before.bottom) / 2;
+    DWORD_PTR edge = 0;
+    ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(edgeX, edgeY), SMTO_ABORTIFHUNG, 2000, &edge);
+    ASSERT_EQ(edge, static_cast<DWORD_PTR>(HTRIGHT));
+    ASSERT_TRUE(RealDrag(edgeX, edgeY, 60, 0));
+    EXPECT_TRUE(WaitFor([&] {
+      RECT now{};
+      return ::GetWindowRect(wnd, &now) && now.right == before.right + 60 && now.left == before.left &&
+             now.bottom - now.top == before.bottom - before.top;
+    })) << "not sized by its edge";
+
+    const POINT close = OwnButtonCentre(wnd, HTCLOSE);
+    ASSERT_GE(close.x, 0) << "no close button found";
+    ASSERT_TRUE(RealClick(close.x, close.y));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(wnd); })) << "not closed";
+  }
+  EXPECT_TRUE(dc.WaitForExit(60000));
+}
 
 }  // namespace
 }  // namespace dl::captionbuttons::test
