@@ -21,6 +21,15 @@ for _ in $(seq 1 600); do
   kill -0 "$dc" 2>/dev/null || break
   sleep 0.1
 done
+# A rule's match comes before the window is on the screen: wait for wordpad's window to show,
+# then give the programs a moment to paint what the picture is of.
+if command -v xdotool >/dev/null; then
+  for _ in $(seq 1 150); do
+    [ -n "$(xdotool search --onlyvisible --name 'Wordpad' 2>/dev/null | head -1)" ] && break
+    sleep 0.1
+  done
+  sleep 1
+fi
 /usr/bin/import -display "$DISPLAY" -window root "$out/screenshot.png" 2>/dev/null || echo "demo: screenshot failed" >&2
 
 echo "--- notepad's window menu: Alt+Space, then the \"Move to\" sub-menu by its access key"
