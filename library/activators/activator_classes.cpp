@@ -6,25 +6,13 @@
 #include "library/model/class_registry.h"
 
 namespace dl::activators {
-namespace {
-
-template <typename T>
-void RegisterUnlessTaken(const wchar_t* name) noexcept {
-  try {
-    if (!model::FindObjectClass(name)) model::RegisterObjectClass<T>(name);
-  } catch (...) {
-    // Taken meanwhile: the class that holds the name is the one to use.
-  }
-}
-
-}  // namespace
 
 void RegisterActivatorClasses() noexcept {
-  RegisterUnlessTaken<TOperation>(kOperationClassName);
-  RegisterUnlessTaken<TMessageAgent>(kMessageAgentClassName);
-  RegisterUnlessTaken<TWMCreateMessageTrigger>(kWMCreateMessageTriggerClassName);
-  RegisterUnlessTaken<THotKeysAgent>(kHotKeysAgentClassName);
-  RegisterUnlessTaken<THotKeysTrigger>(kHotKeysTriggerClassName);
+  model::RegisterObjectClassUnlessTaken<TOperation>(kOperationClassName);
+  model::RegisterObjectClassUnlessTaken<TMessageAgent>(kMessageAgentClassName);
+  model::RegisterObjectClassUnlessTaken<TWMCreateMessageTrigger>(kWMCreateMessageTriggerClassName);
+  model::RegisterObjectClassUnlessTaken<THotKeysAgent>(kHotKeysAgentClassName);
+  model::RegisterObjectClassUnlessTaken<THotKeysTrigger>(kHotKeysTriggerClassName);
 }
 
 }  // namespace dl::activators

@@ -5,24 +5,12 @@
 #include "library/model/class_registry.h"
 
 namespace dl::captionbuttons {
-namespace {
-
-template <typename T>
-void RegisterUnlessTaken(const wchar_t* name) noexcept {
-  try {
-    if (!model::FindObjectClass(name)) model::RegisterObjectClass<T>(name);
-  } catch (...) {
-    // Taken meanwhile: the class that holds the name is the one to use.
-  }
-}
-
-}  // namespace
 
 void RegisterCaptionButtonClasses() noexcept {
   // The agents first: the trigger makes its toggle button while it is built.
-  RegisterUnlessTaken<TEACaptionButtonAgent>(kCaptionButtonAgentClassName);
-  RegisterUnlessTaken<TEACaptionButtonToggleAgent>(kCaptionButtonToggleAgentClassName);
-  RegisterUnlessTaken<TEACaptionButtonTrigger>(kCaptionButtonTriggerClassName);
+  model::RegisterObjectClassUnlessTaken<TEACaptionButtonAgent>(kCaptionButtonAgentClassName);
+  model::RegisterObjectClassUnlessTaken<TEACaptionButtonToggleAgent>(kCaptionButtonToggleAgentClassName);
+  model::RegisterObjectClassUnlessTaken<TEACaptionButtonTrigger>(kCaptionButtonTriggerClassName);
 }
 
 }  // namespace dl::captionbuttons

@@ -5,22 +5,10 @@
 #include "library/model/class_registry.h"
 
 namespace dl::captionbuttons {
-namespace {
-
-template <typename T>
-void RegisterUnlessTaken(const wchar_t* name) noexcept {
-  try {
-    if (!model::FindObjectClass(name)) model::RegisterObjectClass<T>(name);
-  } catch (...) {
-    // Taken meanwhile: the class that holds the name is the one to use.
-  }
-}
-
-}  // namespace
 
 void RegisterWindowMenuClasses() noexcept {
-  RegisterUnlessTaken<TEAWindowMenuAgent>(kWindowMenuAgentClassName);
-  RegisterUnlessTaken<TEAWindowMenuTrigger>(kWindowMenuTriggerClassName);
+  model::RegisterObjectClassUnlessTaken<TEAWindowMenuAgent>(kWindowMenuAgentClassName);
+  model::RegisterObjectClassUnlessTaken<TEAWindowMenuTrigger>(kWindowMenuTriggerClassName);
 }
 
 }  // namespace dl::captionbuttons

@@ -36,6 +36,16 @@ void RegisterObjectClass(std::wstring_view name) {
   RegisterObjectClass(&T::StaticClass(), name);
 }
 [[nodiscard]] TAbstractClass FindObjectClass(std::wstring_view name);
+// Registers T under `name` unless the name is taken: a class that holds the name already (a
+// copy of the library registered first, or another thread meanwhile) is the one to use.
+template <typename T>
+void RegisterObjectClassUnlessTaken(std::wstring_view name) noexcept {
+  try {
+    if (!FindObjectClass(name)) RegisterObjectClass<T>(name);
+  } catch (...) {
+    // Taken meanwhile.
+  }
+}
 // Empty for an unknown name; errors of the object's construction pass on.
 [[nodiscard]] RefPtr<TAbstractObject> CreateObjectByClassName(std::wstring_view params,
                                                               std::wstring_view class_name);
