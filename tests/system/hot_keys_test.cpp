@@ -15,7 +15,6 @@
 
 #include "library/activators/key_info.h"
 #include "tests/activators/hot_key_atoms.h"
-#include "library/model/hex.h"
 #include "platform/registered_messages.h"
 #include "protocol/service_codes.h"
 #include "protocol/virtual_desktops.h"
@@ -174,9 +173,8 @@ DWORD_PTR Ask(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam = 0) {
   return answer;
 }
 
-// Whether the stand-in's desktop list reached the process's messenger client: its push can
-// time out while a program is still starting, and then the list is sent again the way a script
-// sends a command. An action without desktops is disabled.
+// Whether the stand-in's desktop list reached the process's messenger client (the stand-in
+// sends it once the client registers). An action without desktops is disabled.
 bool DesktopsReached(const std::wstring& record, DWORD pid) {
   std::uint64_t client = 0;
   for (const json& entry : Events(record, "client_registered"))
@@ -187,16 +185,6 @@ bool DesktopsReached(const std::wstring& record, DWORD pid) {
         entry.value("ok", false))
       return true;
   return false;
-}
-
-bool EnsureDesktopsReached(const std::wstring& record, DWORD pid, const std::string& listHex) {
-  if (t::WaitUntil([&] { return DesktopsReached(record, pid); }, 3000)) return true;
-  auto send = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
-                                             L" send --pid " + std::to_wstring(pid) +
-                                             L" --receiver plugins/VirtualDesktops --code 28 --text " +
-                                             std::wstring(listHex.begin(), listHex.end()));
-  send.WaitForExit(30000);
-  return t::WaitUntil([&] { return DesktopsReached(record, pid); }, 5000);
 }
 
 bool HostReady(const std::wstring& record) { return !Events(record, "startup_event").empty(); }
@@ -229,10 +217,9 @@ TEST(HotKeys, TheForegroundWindowsCombinationMovesItAndOnlyIt) {
   EXPECT_NE(FindOurAtom(kCtrlAltD), 0) << "Ctrl+Alt+D is not advertised";
   EXPECT_NE(FindOurAtom(kCtrlAltN), 0) << "Ctrl+Alt+N is not advertised";
   // The action runs only once the desktop list has arrived in each window.
-  const std::wstring listHexWide = model::AnsiToHex("1=One;2=Two;3=Three");
-  const std::string listHex(listHexWide.begin(), listHexWide.end());
   for (std::size_t i = 0; i < apps.size(); ++i)
-    ASSERT_TRUE(EnsureDesktopsReached(record, apps[i].Id(), listHex)) << "no desktop list in program " << i;
+    ASSERT_TRUE(t::WaitUntil([&] { return DesktopsReached(record, apps[i].Id()); }, 10000))
+        << "no desktop list in program " << i;
 
   // Notepad in front: one request, for notepad, to desktop 2; nothing for winemine.
   ASSERT_TRUE(PressIn(notepad, "ctrl+alt+d")) << "notepad did not come to the front, or xdotool failed";
