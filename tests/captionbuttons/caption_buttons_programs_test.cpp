@@ -3,8 +3,9 @@
 // answer hit tests from another process exactly as those of an unextended window of the same
 // styles and size do, so do its sizing edge and corner, and the caption in front of them (where
 // the extra buttons sit) answers caption; grabbed there with the real mouse (xdotool) the window
-// moves. Notepad's own maximize, restore and close buttons and its sizing edge are then worked
-// with the real mouse, each step (pointer, press, release) waited for until it shows.
+// moves. Then, with the real mouse, each program is moved by its caption, and its own
+// buttons (maximize, restore, minimize and close, as far as it has them) and its sizing edge
+// are worked, each step (pointer, press, release) waited for until it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,27 +287,116 @@ INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::Values
 namespace dl::captionbuttons::test {
 namespace {
 
-// Notepad with three extra buttons: its own maximize, restore and close pressed and its sizing
-// edge dragged with the real mouse each do what they do on a window without extra buttons.
-TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresSizesAndClosesWithTheRealMouse) {
+// What a program's main window offers to the real mouse: every program moves by its caption,
+// minimizes and closes; those with a maximize box and a sizing border also maximize, restore
+// and size.
+struct RealMouseProgram {
+  const char* exe;
+  const wchar_t* windowClass;
+  bool maximizesAndSizes;
+};
+const RealMouseProgram kRealMousePrograms[] = {
+    {"notepad.exe", L"Notepad", true},
+    {"regedit.exe", L"RegEdit_RegEdit", true},
+    {"winemine.exe", L"WineMine", false},
+    {"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", true},
+    {"winefile.exe", L"WFS_Frame", true},
+};
+
+// The stand-in for one program: stopped on the way out however the test ends, so that it
+// closes the program and stops the host and the next program starts with none running.
+class StandInRun {
+ public:
+  StandInRun(const std::wstring& rulesFile, const char* exe)
+      : dc_(devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
+                                           L" run --hold-ms 120000 --rules " + devcenter::QuoteArgument(rulesFile) +
+                                           L" --launch " + devcenter::QuoteArgument(std::wstring(exe, exe + std::strlen(exe))))) {}
+  StandInRun(const StandInRun&) = delete;
+  StandInRun& operator=(const StandInRun&) = delete;
+  ~StandInRun() { Stop(); }
+
+  bool Stop() {
+    if (!dc_.Running()) return true;
+    auto stop = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" stop");
+    stop.WaitForExit(30000);
+    return dc_.WaitForExit(60000);
+  }
+
+ private:
+  devcenter::ChildProcess dc_;
+};
+
+// Waits until the program's window is extended; a window the rule has not reached yet is
+// nudged, so that it reports a window event again.
+HWND ExtendedWindow(const wchar_t* windowClass) {
+  HWND wnd = nullptr;
+  int step = 0;
+  const bool extended = WaitFor([&] {
+    wnd = ::FindWindowW(windowClass, nullptr);
+    if (wnd && dl::test::AnswersAsExtended(wnd)) return true;
+    if (wnd) ::SetWindowPos(wnd, nullptr, 60 + ++step % 2, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return false;
+  }, 20s);
+  return extended ? wnd : nullptr;
+}
+
+bool BroughtToFront(HWND wnd) {
+  ::SetForegroundWindow(wnd);
+  return WaitFor([&] { return ::GetForegroundWindow() == wnd; });
+}
+
+bool IsAt(HWND wnd, const RECT& expected) {
+  RECT now{};
+  return ::GetWindowRect(wnd, &now) && now.left == expected.left && now.top == expected.top &&
+         now.right == expected.right && now.bottom == expected.bottom;
+}
+
+RECT Shifted(RECT r, int dx, int dy) {
+  ::OffsetRect(&r, dx, dy);
+  return r;
+}
+
+DWORD_PTR HitTest(HWND wnd, int x, int y) {
+  DWORD_PTR answer = 0;
+  ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &answer);
+  return answer;
+}
+
+class CaptionButtonsProgramsRealMouse : public ::testing::TestWithParam<RealMouseProgram> {};
+
+// A program with three extra buttons: grabbed by its caption it moves, and its own buttons
+// and its sizing edge, worked with the real mouse, each do what they do on a window without
+// extra buttons.
+TEST_P(CaptionButtonsProgramsRealMouse, OwnButtonsCaptionAndEdgeWorkWithTheRealMouse) {
+  const RealMouseProgram& p = GetParam();
   t::ExpectNoHostRunning();
   t::ConfigFolderOverride config;
   t::TempFolder folder{L"captionbuttons"};
   t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
   t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
-  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 25000 --rules " +
-                               devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --launch notepad.exe";
-  auto dc = devcenter::ChildProcess::Start(command);
-  {
-    HWND wnd = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      wnd = ::FindWindowW(L"Notepad", nullptr);
-      return wnd && dl::test::AnswersAsExtended(wnd);
-    }, 15s)) << "notepad did not come extended";
-    ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, SWP_SHOWWINDOW);
-    ::SetForegroundWindow(wnd);
-    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == wnd; }));
+  StandInRun run(folder.Path() + L"rules.json", p.exe);
 
+  const HWND wnd = ExtendedWindow(p.windowClass);
+  ASSERT_TRUE(wnd) << "the window did not come extended";
+  const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+  ASSERT_EQ((style & WS_MAXIMIZEBOX) != 0, p.maximizesAndSizes);
+  ASSERT_EQ((style & WS_THICKFRAME) != 0, p.maximizesAndSizes);
+  ASSERT_NE(style & WS_MINIMIZEBOX, 0);
+  ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, SWP_SHOWWINDOW | (p.maximizesAndSizes ? 0 : SWP_NOSIZE));
+  ASSERT_TRUE(BroughtToFront(wnd));
+
+  // Moved by its caption, grabbed between the title and the extra buttons.
+  RECT placed{};
+  ::GetWindowRect(wnd, &placed);
+  const Span own = OwnButtonsAt(wnd, CaptionRow(wnd));
+  ASSERT_LT(own.left, own.right) << "no own buttons found";
+  const int grabX = placed.left + (own.left - placed.left) / 3, grabY = CaptionRow(wnd);
+  ASSERT_EQ(HitTest(wnd, grabX, grabY), static_cast<DWORD_PTR>(HTCAPTION));
+  ASSERT_TRUE(RealDrag(grabX, grabY, 40, 30));
+  const RECT moved = Shifted(placed, 40, 30);
+  EXPECT_TRUE(WaitFor([&] { return IsAt(wnd, moved); })) << "not moved by its caption";
+
+  if (p.maximizesAndSizes) {
     const POINT maximize = OwnButtonCentre(wnd, HTMAXBUTTON);
     ASSERT_GE(maximize.x, 0) << "no maximize button found";
     ASSERT_TRUE(RealClick(maximize.x, maximize.y));
@@ -315,32 +405,39 @@ TEST(CaptionButtonsProgramsRealMouse, NotepadMaximizesRestoresSizesAndClosesWith
     const POINT restore = OwnButtonCentre(wnd, HTMAXBUTTON);
     ASSERT_GE(restore.x, 0) << "no restore button found";
     ASSERT_TRUE(RealClick(restore.x, restore.y));
-    EXPECT_TRUE(WaitFor([&] {
-      RECT r{};
-      return !::IsZoomed(wnd) && ::GetWindowRect(wnd, &r) && r.left == 60 && r.top == 60;
-    })) << "not restored to its place";
+    EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(wnd) && IsAt(wnd, moved); })) << "not restored to its place";
 
     // Its right sizing edge, dragged 60 pixels to the right.
     RECT before{};
     ::GetWindowRect(wnd, &before);
     const int edgeX = before.right - 2, edgeY = (before.top + before.bottom) / 2;
-    DWORD_PTR edge = 0;
-    ::SendMessageTimeoutW(wnd, WM_NCHITTEST, 0, MAKELPARAM(edgeX, edgeY), SMTO_ABORTIFHUNG, 2000, &edge);
-    ASSERT_EQ(edge, static_cast<DWORD_PTR>(HTRIGHT));
+    ASSERT_EQ(HitTest(wnd, edgeX, edgeY), static_cast<DWORD_PTR>(HTRIGHT));
     ASSERT_TRUE(RealDrag(edgeX, edgeY, 60, 0));
-    EXPECT_TRUE(WaitFor([&] {
-      RECT now{};
-      return ::GetWindowRect(wnd, &now) && now.right == before.right + 60 && now.left == before.left &&
-             now.bottom - now.top == before.bottom - before.top;
-    })) << "not sized by its edge";
-
-    const POINT close = OwnButtonCentre(wnd, HTCLOSE);
-    ASSERT_GE(close.x, 0) << "no close button found";
-    ASSERT_TRUE(RealClick(close.x, close.y));
-    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(wnd); })) << "not closed";
+    RECT sized = before;
+    sized.right += 60;
+    EXPECT_TRUE(WaitFor([&] { return IsAt(wnd, sized); })) << "not sized by its edge";
   }
-  EXPECT_TRUE(dc.WaitForExit(60000));
+
+  const POINT minimize = OwnButtonCentre(wnd, HTMINBUTTON);
+  ASSERT_GE(minimize.x, 0) << "no minimize button found";
+  ASSERT_TRUE(RealClick(minimize.x, minimize.y));
+  EXPECT_TRUE(WaitFor([&] { return ::IsIconic(wnd) != FALSE; })) << "not minimized";
+  ::ShowWindow(wnd, SW_RESTORE);
+  ASSERT_TRUE(WaitFor([&] { return !::IsIconic(wnd); })) << "not restored from minimized";
+  ASSERT_TRUE(BroughtToFront(wnd));
+
+  const POINT close = OwnButtonCentre(wnd, HTCLOSE);
+  ASSERT_GE(close.x, 0) << "no close button found";
+  ASSERT_TRUE(RealClick(close.x, close.y));
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(wnd); })) << "not closed";
+  EXPECT_TRUE(run.Stop());
 }
+
+INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsProgramsRealMouse, ::testing::ValuesIn(kRealMousePrograms),
+                         [](const ::testing::TestParamInfo<RealMouseProgram>& info) {
+                           return std::string(std::wstring_view(info.param.windowClass).begin(),
+                                              std::wstring_view(info.param.windowClass).end());
+                         });
 
 }  // namespace
 }  // namespace dl::captionbuttons::test
