@@ -70,12 +70,6 @@ void Xdotool(const std::string& args) {
 
 std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
-void Drag(int x, int y, int dx, int dy) {
-  Xdotool("mousemove " + Point(x, y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + Point(x + dx / 2, y + dy / 2) +
-          " sleep 0.2 mousemove " + Point(x + dx, y + dy) + " sleep 0.3 mouseup 1 sleep 0.5");
-}
-
-
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -195,6 +189,29 @@ POINT OwnButtonCentre(HWND wnd, LRESULT code) {
   return left <= right ? POINT{(left + right) / 2, y} : POINT{-1, -1};
 }
 
+// The stand-in for one program: stopped on the way out however the test ends, so that it
+// closes the program and stops the host and the next program starts with none running.
+class StandInRun {
+ public:
+  StandInRun(const std::wstring& rulesFile, const char* exe)
+      : dc_(devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
+                                           L" run --hold-ms 120000 --rules " + devcenter::QuoteArgument(rulesFile) +
+                                           L" --launch " + devcenter::QuoteArgument(std::wstring(exe, exe + std::strlen(exe))))) {}
+  StandInRun(const StandInRun&) = delete;
+  StandInRun& operator=(const StandInRun&) = delete;
+  ~StandInRun() { Stop(); }
+
+  bool Stop() {
+    if (!dc_.Running()) return true;
+    auto stop = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" stop");
+    stop.WaitForExit(30000);
+    return dc_.WaitForExit(60000);
+  }
+
+ private:
+  devcenter::ChildProcess dc_;
+};
+
 class CaptionButtonsPrograms : public ::testing::TestWithParam<Program> {};
 
 // One program at a time, alone on the screen, so that the real mouse reaches only it.
@@ -205,10 +222,7 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
   t::TempFolder folder{L"captionbuttons"};
   t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
   t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
-  const std::wstring command = devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --hold-ms 15000 --rules " +
-                               devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --launch " +
-                               devcenter::QuoteArgument(std::wstring(p.exe, p.exe + std::strlen(p.exe)));
-  auto dc = devcenter::ChildProcess::Start(command);
+  StandInRun run(folder.Path() + L"rules.json", p.exe);
   {
 
     HWND wnd = nullptr;
@@ -225,7 +239,7 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
     // A known place on top of the others; sized windows get a known size.
     ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, sizable ? SWP_SHOWWINDOW : (SWP_SHOWWINDOW | SWP_NOSIZE));
     ::SetForegroundWindow(wnd);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == wnd; }));
 
     // Its own buttons answer as those of an unextended window of the same styles and size.
     HWND reference = ReferenceWindow(wnd);
@@ -248,7 +262,7 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
     }
 
     // Moved by the caption, grabbed over the extra buttons.
-    Drag(own.left - 20, y, 40, 30);
+    ASSERT_TRUE(RealDrag(own.left - 20, y, 40, 30));
     EXPECT_TRUE(WaitFor([&] {
       RECT now{};
       ::GetWindowRect(wnd, &now);
@@ -269,9 +283,8 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
     const Span moved = OwnButtonsAt(wnd, CaptionRow(wnd));
     EXPECT_EQ(r.right - moved.left, ref.right - expected.left);
   }
-  // At the end of its hold the stand-in closes the program and stops the host; the next
-  // program starts with none running.
-  EXPECT_TRUE(dc.WaitForExit(60000));
+  // Stopped, the stand-in closes the program and stops the host.
+  EXPECT_TRUE(run.Stop());
 }
 
 INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionButtonsPrograms, ::testing::ValuesIn(kPrograms),
@@ -301,29 +314,6 @@ const RealMouseProgram kRealMousePrograms[] = {
     {"winemine.exe", L"WineMine", false},
     {"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", true},
     {"winefile.exe", L"WFS_Frame", true},
-};
-
-// The stand-in for one program: stopped on the way out however the test ends, so that it
-// closes the program and stops the host and the next program starts with none running.
-class StandInRun {
- public:
-  StandInRun(const std::wstring& rulesFile, const char* exe)
-      : dc_(devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
-                                           L" run --hold-ms 120000 --rules " + devcenter::QuoteArgument(rulesFile) +
-                                           L" --launch " + devcenter::QuoteArgument(std::wstring(exe, exe + std::strlen(exe))))) {}
-  StandInRun(const StandInRun&) = delete;
-  StandInRun& operator=(const StandInRun&) = delete;
-  ~StandInRun() { Stop(); }
-
-  bool Stop() {
-    if (!dc_.Running()) return true;
-    auto stop = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" stop");
-    stop.WaitForExit(30000);
-    return dc_.WaitForExit(60000);
-  }
-
- private:
-  devcenter::ChildProcess dc_;
 };
 
 // Waits until the program's window is extended; a window the rule has not reached yet is
