@@ -11,12 +11,9 @@
 
 #include "library/activators/activator_classes.h"
 #include "library/activators/activator_interfaces.h"
-#include "library/extender/window_extender.h"
 #include "library/model/class_registry.h"
 #include "library/model/params.h"
-#include "library/runtime/process_local_storage.h"
-#include "library/runtime/shared_messages.h"
-#include "library/windows/classification_atoms.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 namespace {
@@ -31,11 +28,8 @@ class Bystander : public model::TInterfacedObject, public virtual IMessageHandle
   long seen = 0;
 };
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
+using test::Extend;
+using test::Seconds;
 
 double TimeSends(HWND wnd, int count) {
   LARGE_INTEGER a, b;
@@ -48,15 +42,6 @@ double TimeSends(HWND wnd, int count) {
 model::RefPtr<TWindowExtender> Build(const std::wstring& params) {
   auto object = model::CreateObjectByClassName(params, extender::kWindowExtenderClassName);
   return model::RefPtr<TWindowExtender>(dynamic_cast<TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
-}
-
-model::RefPtr<TWindowExtender> Extend(HWND wnd, const std::wstring& params) {
-  auto ext = Build(params);
-  if (!ext) return ext;
-  ext->Init(nullptr);
-  ext->Bind();
-  ext->AttachWindow(wnd);
-  return ext;
 }
 
 // A trigger with agents whose parameters look like a rule's caption buttons.
@@ -91,13 +76,7 @@ std::size_t SplitAlone(const std::wstring& rule) {
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  windows::RegisterClassAtoms();
-  RegisterWindowExtenderClass();
+  if (!test::OpenBenchProcess()) return 1;
   activators::RegisterActivatorClasses();
 
   // 1. Messages.

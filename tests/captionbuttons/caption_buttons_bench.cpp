@@ -13,30 +13,15 @@
 #include "library/activators/activator_classes.h"
 #include "library/captionbuttons/caption_button_classes.h"
 #include "library/captionbuttons/caption_button_trigger.h"
-#include "library/extender/window_extender.h"
-#include "library/model/class_registry.h"
-#include "library/runtime/process_local_storage.h"
-#include "library/runtime/shared_messages.h"
-#include "library/windows/classification_atoms.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 namespace {
 
 using namespace dl;
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+using test::Extend;
+using test::PumpPending;
+using test::Seconds;
 
 double TimeResizes(HWND wnd, int count) {
   LARGE_INTEGER a, b;
@@ -45,7 +30,7 @@ double TimeResizes(HWND wnd, int count) {
     ::SetWindowPos(wnd, nullptr, 0, 0, 600 + (i % 40) * 5, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::UpdateWindow(wnd);
   }
-  Pump();
+  PumpPending();
   ::QueryPerformanceCounter(&b);
   return Seconds(a, b);
 }
@@ -63,27 +48,10 @@ double TimeHitTests(HWND wnd, int count) {
   return sum > 0 ? Seconds(a, b) : 1e9;
 }
 
-model::RefPtr<extender::TWindowExtender> Extend(HWND wnd, const std::wstring& params) {
-  auto object = model::CreateObjectByClassName(params, extender::kWindowExtenderClassName);
-  model::RefPtr<extender::TWindowExtender> ext(
-      dynamic_cast<extender::TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
-  if (!ext) return ext;
-  ext->Init(nullptr);
-  ext->Bind();
-  ext->AttachWindow(wnd);
-  return ext;
-}
-
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  windows::RegisterClassAtoms();
-  extender::RegisterWindowExtenderClass();
+  if (!test::OpenBenchProcess()) return 1;
   activators::RegisterActivatorClasses();
   captionbuttons::RegisterCaptionButtonClasses();
 
@@ -105,7 +73,7 @@ int main() {
     std::puts("bench: the windows could not be extended");
     return 1;
   }
-  Pump();
+  PumpPending();
 
   const char* names[3] = {"not extended", "rule without buttons", "rule with 3 buttons"};
   // 1. Resizes.
@@ -146,7 +114,7 @@ int main() {
   // 4. The same resizes with the windows stacked, the buttons window on top: the covered ones
   // paint less, which is what a stacked measurement would count.
   for (int w = 0; w < 3; ++w) ::SetWindowPos(windows[w], HWND_TOP, 20, 20, 640, 300, SWP_NOACTIVATE);
-  Pump();
+  PumpPending();
   double stacked[3] = {1e9, 1e9, 1e9};
   for (int round = 0; round < 3; ++round)
     for (int w = 0; w < 3; ++w) stacked[w] = std::min(stacked[w], TimeResizes(windows[w], resizes));

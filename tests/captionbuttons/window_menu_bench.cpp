@@ -15,23 +15,14 @@
 #include "library/activators/move_to_desktop_action.h"
 #include "library/activators/menu_description_builder.h"
 #include "library/menus/menu.h"
-#include "library/extender/window_extender.h"
-#include "library/model/class_registry.h"
 #include "library/model/hex.h"
-#include "library/runtime/process_local_storage.h"
-#include "library/runtime/shared_messages.h"
-#include "library/windows/classification_atoms.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 namespace {
 
 using namespace dl;
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
+using test::Seconds;
 
 // One opening and closing, and the messages it leaves queued (the extended window's closing
 // marker), per cycle.
@@ -62,13 +53,7 @@ double TimeRoundTrips(HWND wnd, int count) {
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  windows::RegisterClassAtoms();
-  extender::RegisterWindowExtenderClass();
+  if (!test::OpenBenchProcess()) return 1;
   activators::RegisterActivatorClasses();
   activators::RegisterMoveToDesktopClasses();
   captionbuttons::RegisterWindowMenuClasses();
@@ -80,16 +65,11 @@ int main() {
                             L"\\name=MoveToVirtualDesktop\\desktop_list=" + model::StringToHex(desktops) + L"}";
   const HWND plain = test::CreateLoggedWindow(nullptr);
   const HWND extended = test::CreateLoggedWindow(nullptr);
-  auto object = model::CreateObjectByClassName(rule, extender::kWindowExtenderClassName);
-  model::RefPtr<extender::TWindowExtender> ext(
-      dynamic_cast<extender::TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
+  auto ext = test::Extend(extended, rule);
   if (!ext) {
     std::puts("bench: the window could not be extended");
     return 1;
   }
-  ext->Init(nullptr);
-  ext->Bind();
-  ext->AttachWindow(extended);
   const HMENU menu = ::GetSystemMenu(extended, FALSE);
   const int items = ::GetMenuItemCount(menu);
   ::SendMessageW(extended, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));

@@ -8,16 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "library/runtime/process_local_storage.h"
-#include "library/runtime/shared_messages.h"
-#include "library/windows/classification_atoms.h"
 #include "library/extender/window_extender.h"
 #include "library/model/class_registry.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 using namespace dl::subclassing;
-
-using namespace dl::windows;
 
 namespace {
 
@@ -92,6 +88,7 @@ void Measure(HWND (&windows)[4], int count, double (&best)[4]) {
     for (int w = 0; w < 4; ++w) best[w] = std::min(best[w], TimeSends(windows[w], count));
 }
 
+// Attached only, without parts to initialise: what every extended window pays.
 model::RefPtr<TWindowExtender> Extend(HWND wnd) {
   auto object = model::CreateObjectByClassName(L"", extender::kWindowExtenderClassName);
   model::RefPtr<TWindowExtender> ext(dynamic_cast<TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
@@ -102,13 +99,7 @@ model::RefPtr<TWindowExtender> Extend(HWND wnd) {
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  RegisterClassAtoms();
-  RegisterWindowExtenderClass();
+  if (!test::OpenBenchProcess()) return 1;
   const int n = 20000;
   HWND windows[4] = {test::CreateLoggedWindow(nullptr), test::CreateLoggedWindow(nullptr),
                      test::CreateLoggedWindow(nullptr), test::CreateLoggedWindow(nullptr)};
