@@ -87,6 +87,9 @@ bool RunXdotool(const std::string& arguments) {
 // (without a window manager, the X focus follows only what happens on the display), then
 // types the keys.
 bool PressIn(HWND wnd, const std::string& keys) {
+  // On top first: the programs open where they were last closed (earlier tests move them), so
+  // another window may cover the caption.
+  ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RECT rect{};
   if (!::GetWindowRect(wnd, &rect)) return false;
   const int x = (rect.left + rect.right) / 2;
