@@ -154,6 +154,7 @@ void TEACaptionButtonTrigger::AttachWindow() {
   TTrigger::AttachWindow();
   if (toggleAgent_) toggleAgent_->AttachWindow();
   if (handler) handler->Office2007SubclassingSubscribe(this);
+  CreateMenuOnLeftButtonHoldTimer();
   Changed();
   if (os.win10OrLater && windows::CurrentProcessFlags().office && windows::ExecutableVersion().major > 14 &&
       ContainsNoCase(skinName_, L"office2007"))
@@ -166,6 +167,9 @@ void TEACaptionButtonTrigger::DetachWindow() {
   const HWND wnd = handler ? handler->GetWnd() : nullptr;
   accessibilityDataValid_ = false;
   colorTimer_ = nullptr;  // the extender's, freed with its timers
+  menuOnLeftButtonHoldTimer_ = nullptr;
+  clickedAgent_.Reset();
+  toolTip_.Destroy();
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
   CloseOpenToggleWindow();
   theme_.Close();
@@ -518,6 +522,7 @@ bool TEACaptionButtonTrigger::IsRelatedTo(HWND other) {
 
 void TEACaptionButtonTrigger::SetInactive() {
   windowActive_ = TWindowActive::wa_Inactive;
+  HideToolTipWindow(true);
   CloseOpenToggleWindow();
 }
 

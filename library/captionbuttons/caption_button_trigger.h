@@ -12,6 +12,7 @@
 #include "library/activators/triggers.h"
 #include "library/captionbuttons/caption_button_agent.h"
 #include "library/captionbuttons/caption_button_interfaces.h"
+#include "library/captionbuttons/caption_tooltip.h"
 #include "library/captionbuttons/frame_measurements.h"
 #include "library/subclassing/timer.h"
 
@@ -81,7 +82,18 @@ class TEACaptionButtonTrigger
   // Hit testing: the first visible button under a screen point (the toggle button last).
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ButtonAt(int x, int y);
 
+  // The buttons' tool tip (caption_button_trigger_clicks.cpp). Hover on a button starts it;
+  // a full hide also forgets the button.
+  void ActivateToolTip(TEACaptionButtonAgent* agent);
+  void HideToolTipWindow(bool fullHide);
+  void UpdateHintText(TEACaptionButtonAgent* agent);
+  // The menu after a long press on a button whose action has one ("menu_on_left_click_enabled").
+  void StartTimer_MenuOnLeftButtonHold(TEACaptionButtonAgent* clickedAgent);
+  void StopTimer_MenuOnLeftButtonHold();
+
   // Seen from tests.
+  [[nodiscard]] const CaptionToolTip& ToolTip() const noexcept { return toolTip_; }
+  [[nodiscard]] int ToggleButtonClicks() const noexcept { return toggleButtonClicks_; }
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ToggleAgent() const { return toggleAgent_; }
   [[nodiscard]] int ButtonsShift() const noexcept { return buttonsShift_; }
   [[nodiscard]] bool ToggleButtonEnabled() const noexcept { return toggleButtonEnabled_; }
@@ -98,6 +110,10 @@ class TEACaptionButtonTrigger
   void* FindInterface(const model::Guid& iid) noexcept override;
 
  private:
+  // The buttons reach the seams below (redraws, the toggle window).
+  friend class TEACaptionButtonAgent;
+  void CreateMenuOnLeftButtonHoldTimer();
+  void OnMenuOnLeftButtonHoldTimer();
   [[nodiscard]] HWND Wnd();
   [[nodiscard]] int NonClientDpi();
   [[nodiscard]] bool IsMaximized();
@@ -126,6 +142,8 @@ class TEACaptionButtonTrigger
   void StartAccessibilityProbe() {}
   void RecomputeColorScheme() {}
   void OnSkinChanged(const std::wstring&) {}
+  [[nodiscard]] bool HasFloatingWindow() { return false; }
+  void OnToggleButtonClick() { ++toggleButtonClicks_; }
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -153,6 +171,10 @@ class TEACaptionButtonTrigger
   std::wstring skinName_;
   bool menuOnLeftClickEnabled_ = false;
   int menuOnLeftClickDelay_ = 200;
+  model::RefPtr<TEACaptionButtonAgent> clickedAgent_;
+  subclassing::Timer* menuOnLeftButtonHoldTimer_ = nullptr;  // the extender's; forgotten on detach
+  CaptionToolTip toolTip_;
+  int toggleButtonClicks_ = 0;
   bool toggleWindowOpened_ = false;
   bool shouldPickColorFromWindow_ = false;
   bool windowStyleChecked_ = false;

@@ -1,0 +1,59 @@
+// The trigger's side of the buttons' mouse handling: the tool tip and the menu after a long press.
+#include "library/captionbuttons/caption_button_trigger.h"
+#include "platform/callback_guard.h"
+
+namespace dl::captionbuttons {
+
+void TEACaptionButtonTrigger::ActivateToolTip(TEACaptionButtonAgent* agent) {
+  extender::IWindowHandler* handler = GetWindowHandler();
+  if (!handler || !IsAttached()) return;
+  toolTip_.Activate(*handler, agent);
+}
+
+void TEACaptionButtonTrigger::HideToolTipWindow(bool fullHide) { toolTip_.Hide(fullHide); }
+
+void TEACaptionButtonTrigger::UpdateHintText(TEACaptionButtonAgent* agent) {
+  if (toolTip_.CurrentAgent() != agent) return;
+  toolTip_.UpdateText(agent, IsFullscreenWindow());
+}
+
+void TEACaptionButtonTrigger::CreateMenuOnLeftButtonHoldTimer() {
+  extender::IWindowHandler* handler = GetWindowHandler();
+  if (!menuOnLeftClickEnabled_ || menuOnLeftButtonHoldTimer_ || !handler) return;
+  menuOnLeftButtonHoldTimer_ = handler->CreateNewTimer();
+  if (!menuOnLeftButtonHoldTimer_) return;
+  menuOnLeftButtonHoldTimer_->SetInterval(static_cast<UINT>(menuOnLeftClickDelay_ > 0 ? menuOnLeftClickDelay_ : 200));
+  menuOnLeftButtonHoldTimer_->SetOnTimer([this](subclassing::Timer&) { OnMenuOnLeftButtonHoldTimer(); });
+}
+
+void TEACaptionButtonTrigger::StartTimer_MenuOnLeftButtonHold(TEACaptionButtonAgent* clickedAgent) {
+  if (!menuOnLeftClickEnabled_ || !menuOnLeftButtonHoldTimer_) return;
+  clickedAgent_ = model::RefPtr<TEACaptionButtonAgent>(clickedAgent);
+  menuOnLeftButtonHoldTimer_->SetEnabled(false);
+  menuOnLeftButtonHoldTimer_->SetEnabled(true);
+}
+
+void TEACaptionButtonTrigger::StopTimer_MenuOnLeftButtonHold() {
+  if (!menuOnLeftClickEnabled_ || !menuOnLeftButtonHoldTimer_) return;
+  clickedAgent_.Reset();
+  menuOnLeftButtonHoldTimer_->SetEnabled(false);
+}
+
+void TEACaptionButtonTrigger::OnMenuOnLeftButtonHoldTimer() {
+  // One shot.
+  if (menuOnLeftButtonHoldTimer_) menuOnLeftButtonHoldTimer_->SetEnabled(false);
+  const model::RefPtr<TEACaptionButtonAgent> agent = std::move(clickedAgent_);
+  if (!agent || !agent->IsLeftButtonDown()) return;
+  const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  POINT cursor{};
+  if (!(::GetAsyncKeyState(button) & 0x8000) || !::GetCursorPos(&cursor) || !agent->MouseOnButton(cursor.x, cursor.y))
+    return;
+  platform::GuardCallback("TEACaptionButtonTrigger: menu on hold", [&] {
+    // A release far off every button ends the press without a click; then the menu opens.
+    subclassing::WindowMessage release{WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(0x8000, 0x8000), 0};
+    agent->BeforeMessage(release);
+    agent->PopupMenu();
+  });
+}
+
+}  // namespace dl::captionbuttons
