@@ -17,7 +17,13 @@ model::RefPtr<IEACaptionButtonAgentOwner> TEACaptionButtonAgent::ButtonOwner() c
 }
 
 TEACaptionButtonTrigger* TEACaptionButtonAgent::Trigger() const {
-  return dynamic_cast<TEACaptionButtonTrigger*>(Owner());
+  // Found once per owner: every mouse message over the window asks for it.
+  extender::IWindowPartOwner* owner = Owner();
+  if (owner != triggerOwner_) {
+    triggerOwner_ = owner;
+    trigger_ = dynamic_cast<TEACaptionButtonTrigger*>(owner);
+  }
+  return trigger_;
 }
 
 bool TEACaptionButtonAgent::IsVisible() const {

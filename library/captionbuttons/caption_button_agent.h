@@ -127,6 +127,8 @@ class TEACaptionButtonAgent
   bool pressed_ = false;
   bool isQuickbooksWindow_ = false;
   bool messageHandlerAttached_ = false;
+  mutable extender::IWindowPartOwner* triggerOwner_ = nullptr;
+  mutable TEACaptionButtonTrigger* trigger_ = nullptr;
 };
 
 class TEACaptionButtonToggleAgent

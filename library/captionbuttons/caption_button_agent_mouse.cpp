@@ -76,20 +76,47 @@ void TEACaptionButtonAgent::CancelPresses() {
   if (wasPressed) Redraw();
 }
 
+// The messages a button looks at.
+static bool ButtonTakes(UINT msg) {
+  switch (msg) {
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      return true;
+    default:
+      return msg == platform::ServiceMessage();
+  }
+}
+
 bool TEACaptionButtonAgent::BeforeMessage(WindowMessage& message) {
+  const UINT msg = static_cast<UINT>(message.Msg);
+  // Every message of the window passes here: the others leave at once.
+  if (!ButtonTakes(msg)) return false;
   TEACaptionButtonTrigger* trigger = Trigger();
   if (!trigger || !IsAttached()) return false;
   // Squeezed buttons take the mouse only while the toggle window shows them.
   if (!isToggleAgent_ && squeezed_ && !(trigger->IsToggleButtonVisible() && trigger->IsToggleWindowOpened()))
     return false;
-  const UINT msg = static_cast<UINT>(message.Msg);
   switch (msg) {
-    case WM_NCMOUSEMOVE:
-      if (OnButton(message) && !trigger->IsFullscreenWindow()) {
+    case WM_NCMOUSEMOVE: {
+      // Every move over the caption reaches every button: the trigger has found the one under
+      // the point for all of them already.
+      const bool known = !squeezed_ && trigger->HoverKnownFor(message.LParam);
+      const bool on = known ? trigger->HoverButton() == this : OnButton(message);
+      if (on && !(known ? trigger->HoverOnFullscreenWindow() : trigger->IsFullscreenWindow())) {
         if (!squeezed_) Redraw();
         trigger->ActivateToolTip(this);
       }
       return false;
+    }
     case WM_NCLBUTTONDOWN:
       return OnLeftDown(message);
     case WM_NCLBUTTONUP:

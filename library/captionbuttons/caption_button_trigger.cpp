@@ -175,6 +175,9 @@ void TEACaptionButtonTrigger::DetachWindow() {
   theme_.Close();
   hitBlock_ = {};
   hitRects_.clear();
+  hoverValid_ = false;
+  hoverButton_ = nullptr;
+  fullscreenKnown_ = false;
   ownExtentKey_ = {};
   if (handler) handler->Office2007SubclassingUnsubscribe(this);
   TTrigger::DetachWindow();
@@ -415,6 +418,8 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   }
   hitBlock_ = {};
   hitRects_.clear();
+  hoverValid_ = false;
+  hoverButton_ = nullptr;
   const auto addToBlock = [&](const model::RefPtr<TEACaptionButtonAgent>& b) {
     if (!b->IsVisible() || b->GetIsSqueezed() || b->GetLeft() == kHiddenButtonLeft) return;
     RECT r = b->GetScreenRect();
@@ -618,6 +623,9 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       return RedirectClientPress(message);
+    case WM_NCMOUSEMOVE:
+      FindHoverButton(message);
+      return false;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);

@@ -91,6 +91,13 @@ class TEACaptionButtonTrigger
   void StartTimer_MenuOnLeftButtonHold(TEACaptionButtonAgent* clickedAgent);
   void StopTimer_MenuOnLeftButtonHold();
 
+  // The mouse over the caption row, found once per WM_NCMOUSEMOVE for all the buttons: the
+  // title-bar button under the point by the rectangles of the last layout, and whether the
+  // window is full-screen (remembered while its rectangle and styles stay the same).
+  [[nodiscard]] bool HoverKnownFor(LPARAM point) const noexcept { return hoverValid_ && hoverPoint_ == point; }
+  [[nodiscard]] TEACaptionButtonAgent* HoverButton() const noexcept { return hoverButton_; }
+  [[nodiscard]] bool HoverOnFullscreenWindow() const noexcept { return hoverFullscreen_; }
+
   // Seen from tests.
   [[nodiscard]] const CaptionToolTip& ToolTip() const noexcept { return toolTip_; }
   [[nodiscard]] int ToggleButtonClicks() const noexcept { return toggleButtonClicks_; }
@@ -113,6 +120,7 @@ class TEACaptionButtonTrigger
   // The buttons reach the seams below (redraws, the toggle window).
   friend class TEACaptionButtonAgent;
   void CreateMenuOnLeftButtonHoldTimer();
+  void FindHoverButton(const subclassing::WindowMessage& message);
   void OnMenuOnLeftButtonHoldTimer();
   [[nodiscard]] HWND Wnd();
   [[nodiscard]] int NonClientDpi();
@@ -174,6 +182,19 @@ class TEACaptionButtonTrigger
   model::RefPtr<TEACaptionButtonAgent> clickedAgent_;
   subclassing::Timer* menuOnLeftButtonHoldTimer_ = nullptr;  // the extender's; forgotten on detach
   CaptionToolTip toolTip_;
+  bool hoverValid_ = false;
+  LPARAM hoverPoint_ = 0;
+  TEACaptionButtonAgent* hoverButton_ = nullptr;  // one of hitRects_, valid for hoverPoint_ only
+  bool hoverFullscreen_ = false;
+  struct FullscreenKey {
+    RECT window{};
+    LONG_PTR style = 0, exStyle = 0;
+    bool fullscreen = false;  // the answer for the rest
+    bool operator==(const FullscreenKey& o) const {
+      return ::EqualRect(&window, &o.window) && style == o.style && exStyle == o.exStyle;
+    }
+  } fullscreenKey_;
+  bool fullscreenKnown_ = false;
   int toggleButtonClicks_ = 0;
   bool toggleWindowOpened_ = false;
   bool shouldPickColorFromWindow_ = false;

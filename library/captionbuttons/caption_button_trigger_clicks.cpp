@@ -17,6 +17,45 @@ void TEACaptionButtonTrigger::UpdateHintText(TEACaptionButtonAgent* agent) {
   toolTip_.UpdateText(agent, IsFullscreenWindow());
 }
 
+void TEACaptionButtonTrigger::FindHoverButton(const subclassing::WindowMessage& message) {
+  hoverValid_ = false;
+  hoverButton_ = nullptr;
+  hoverFullscreen_ = false;
+  const HWND wnd = Wnd();
+  RECT window{};
+  if (!IsAttached() || !wnd || !::GetWindowRect(wnd, &window)) return;
+  hoverPoint_ = message.LParam;
+  hoverValid_ = true;
+  if (message.WParam != HTCAPTION || ::IsRectEmpty(&hitBlock_)) return;
+  const int x = static_cast<short>(LOWORD(message.LParam));
+  const int y = static_cast<short>(HIWORD(message.LParam));
+  const POINT relative{x - window.left, y - window.top};
+  // The window's top edge is never a button's (it sizes the window).
+  if (!::PtInRect(&hitBlock_, relative) || y == window.top) return;
+  for (const HitRect& h : hitRects_) {
+    if (!::PtInRect(&h.rect, relative)) continue;
+    hoverButton_ = h.button.Get();
+    break;
+  }
+  if (!hoverButton_) return;
+  // Only visible buttons are placed: a change of visibility runs the layout again.
+  extender::IWindowHandler* handler = GetWindowHandler();
+  if (handler && handler->GetProp(L"IsInGhostMode", 0) == 1) {
+    hoverButton_ = nullptr;
+    return;
+  }
+  FullscreenKey key;
+  key.window = window;
+  key.style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+  key.exStyle = ::GetWindowLongPtrW(wnd, GWL_EXSTYLE);
+  if (!fullscreenKnown_ || !(key == fullscreenKey_)) {
+    key.fullscreen = IsFullscreenWindow();
+    fullscreenKey_ = key;
+    fullscreenKnown_ = true;
+  }
+  hoverFullscreen_ = fullscreenKey_.fullscreen;
+}
+
 void TEACaptionButtonTrigger::CreateMenuOnLeftButtonHoldTimer() {
   extender::IWindowHandler* handler = GetWindowHandler();
   if (!menuOnLeftClickEnabled_ || menuOnLeftButtonHoldTimer_ || !handler) return;

@@ -215,8 +215,12 @@ TEST_F(CaptionClickTest, ARightClickOpensTheDesktopsMenuAtTheCursorAndTheChoiceM
   MenuLook escape;
   {
     menus::test::WhenMenuOpens watcher(&LookAndChoose, &escape);
-    ASSERT_TRUE(Mouse("mousemove " + At(at) + " sleep 0.2 click 3 sleep 0.1"));
-    EXPECT_TRUE(PumpUntil([&] { return watcher.Opened() && !menus::test::MenuIsOpen(); }, 5s));
+    // Past the double-click time, so that the system makes this press no double click.
+    const double wait = ::GetDoubleClickTime() / 1000.0 + 0.2;
+    ASSERT_TRUE(Mouse("mousemove " + At(at) + " sleep " + std::to_string(wait) + " click 3 sleep 0.1"));
+    EXPECT_TRUE(PumpUntil([&] { return watcher.Opened() && !menus::test::MenuIsOpen(); }, 5s))
+        << "opened " << watcher.Opened() << ", still open " << menus::test::MenuIsOpen() << ", right button held "
+        << buttons[0]->IsRightButtonDown() << ", right presses the window saw " << Seen().ncRButtonDown;
   }
   Settle(300ms);
   EXPECT_TRUE(MoveRequestRecorder::requests.empty());
