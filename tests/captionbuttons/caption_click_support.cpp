@@ -37,7 +37,7 @@ std::string UnixPath(const std::wstring& winePath) {
 
 // Wine starts a Unix program without a process handle to wait on: a shell leaves a file behind
 // when the program ended well, and this thread's messages flow meanwhile.
-bool RunUnix(const std::string& commandLine, std::chrono::milliseconds limit) {
+bool RunUnix(const std::string& commandLine, std::chrono::milliseconds limit, DWORD hangMs = 0) {
   static int runs = 0;
   const std::string done =
       "/tmp/dl_caption_click_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++runs) + ".done";
@@ -49,6 +49,7 @@ bool RunUnix(const std::string& commandLine, std::chrono::milliseconds limit) {
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   platform::UniqueHandle process(pi.hProcess);
   platform::UniqueHandle thread(pi.hThread);
+  if (hangMs) ::Sleep(hangMs);  // no message of this thread is looked at meanwhile
   std::wstring marker = L"Z:" + std::wstring(done.begin(), done.end());
   for (wchar_t& c : marker)
     if (c == L'/') c = L'\\';
@@ -86,6 +87,10 @@ HWND NewCountingWindow(int x, int y, int width, int height) {
 }
 
 bool Mouse(const std::string& args) { return RunUnix("/usr/bin/xdotool " + args, std::chrono::seconds(20)); }
+
+bool MouseWhileHung(const std::string& args, DWORD hangMs) {
+  return RunUnix("/usr/bin/xdotool " + args, std::chrono::seconds(20), hangMs);
+}
 
 std::string At(POINT pt) { return std::to_string(pt.x) + " " + std::to_string(pt.y); }
 

@@ -26,6 +26,8 @@ HWND NewCountingWindow(int x = 120, int y = 100, int width = 640, int height = 3
 
 // Runs xdotool with these arguments and pumps this thread's messages until it ends.
 bool Mouse(const std::string& args);
+// The same while this thread answers nothing for `hangMs` first (a hung window), then pumps.
+bool MouseWhileHung(const std::string& args, DWORD hangMs);
 std::string At(POINT pt);
 POINT Center(const RECT& r);
 // The cursor parked where no test window is.

@@ -371,5 +371,16 @@ TEST_F(CaptionClickTest, AFailingActionAWindowDestroyedByTheClickAndACaptureTake
   EXPECT_TRUE(Screenshot("caption_click_after_bad_input"));
 }
 
+TEST_F(CaptionClickTest, AClickWhileTheWindowIsHungRunsOnceWhenItAnswersAgainAndLeavesNothingHeld) {
+  Make(MoveButtonsRule());
+  // Press and release arrive while the window's thread answers nothing for two seconds.
+  ASSERT_TRUE(MouseWhileHung("mousemove " + At(ButtonCenter(0)) + " sleep 0.2 click 1 sleep 0.1", 2000));
+  EXPECT_TRUE(PumpUntil([] { return !MoveRequestRecorder::requests.empty(); }, 3s));
+  Settle(300ms);
+  EXPECT_EQ(Sent(), (Sends{{protocol::kTargetNextDesktop, 0}}));
+  EXPECT_EQ(Seen().ncLButtonDown, 0);
+  ExpectIdle("after the hang");
+}
+
 }  // namespace
 }  // namespace dl::captionbuttons::test
