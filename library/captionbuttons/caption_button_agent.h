@@ -127,8 +127,18 @@ class TEACaptionButtonAgent
   bool pressed_ = false;
   bool isQuickbooksWindow_ = false;
   bool messageHandlerAttached_ = false;
+  bool isSeparator_ = false;  // read at attach: a separator takes no mouse
   mutable extender::IWindowPartOwner* triggerOwner_ = nullptr;
   mutable TEACaptionButtonTrigger* trigger_ = nullptr;
+};
+
+// A separator between two groups of buttons ("type" names this class): it keeps its place in
+// the row whatever actions there are, and takes no mouse.
+class TEACaptionButtonSeparatorAgent
+    : public model::ObjectClass<TEACaptionButtonSeparatorAgent, TEACaptionButtonAgent, L"TEACaptionButtonSeparatorAgent"> {
+ public:
+  TEACaptionButtonSeparatorAgent() = default;
+  [[nodiscard]] std::wstring RegistryClassName() const override { return kCaptionButtonSeparatorType; }
 };
 
 class TEACaptionButtonToggleAgent

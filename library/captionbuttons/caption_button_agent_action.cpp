@@ -39,8 +39,9 @@ void TEACaptionButtonAgent::AttachWindow() {
     messageHandlerAttached_ = true;
   }
   // The toggle button has no action: its hint comes from the trigger and its visibility from
-  // the layout.
-  if (!isToggleAgent_) RefreshFromAction();
+  // the layout. A separator only splits the row into groups: it stays as the rule says.
+  isSeparator_ = IsSeparator();
+  if (!isToggleAgent_ && !isSeparator_) RefreshFromAction();
   activeState_ = 0;
   isQuickbooksWindow_ = handler && IsQuickbooksClass(handler->GetWndClassName());
   TAgent::AttachWindow();
@@ -119,7 +120,7 @@ void TEACaptionButtonAgent::RefreshEnabledState(IAction& action) {
 }
 
 void TEACaptionButtonAgent::OnUpdate(activators::IPublisher*) {
-  if (isToggleAgent_) return;
+  if (isToggleAgent_ || IsSeparator()) return;
   const model::RefPtr<IAction> action = BoundAction();
   if (!action) return;
   const bool enabled = action->IsEnabled();

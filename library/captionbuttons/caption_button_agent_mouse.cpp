@@ -101,7 +101,7 @@ bool TEACaptionButtonAgent::BeforeMessage(WindowMessage& message) {
   // Every message of the window passes here: the others leave at once.
   if (!ButtonTakes(msg)) return false;
   TEACaptionButtonTrigger* trigger = Trigger();
-  if (!trigger || !IsAttached()) return false;
+  if (!trigger || !IsAttached() || isSeparator_) return false;
   // Squeezed buttons take the mouse only while the toggle window shows them.
   if (!isToggleAgent_ && squeezed_ && !(trigger->IsToggleButtonVisible() && trigger->IsToggleWindowOpened()))
     return false;

@@ -315,6 +315,21 @@ TEST_F(CaptionClickTest, ButtonsOfAMissingOrDisabledActionAreHiddenAndNeverClick
   ExpectIdle("after presses where hidden buttons would be");
 }
 
+TEST_F(CaptionClickTest, ASeparatorWithoutAnActionStaysInTheRowAndTakesNoMouse) {
+  Make(MoveButtonsRule(L"\\agent={\\name=Sep\\type=CAPTIONBUTTONSEPARATOR}\\agent={\\name=After\\action_name=Move}"));
+  ASSERT_EQ(buttons.size(), 5u);
+  auto& separator = buttons[3];
+  EXPECT_TRUE(separator->IsVisible()) << "the separator left the row";
+  EXPECT_TRUE(buttons[4]->IsVisible());
+  const POINT at = Center(separator->GetScreenRect());
+  ASSERT_TRUE(separator->MouseOnButton(at.x, at.y));
+  ::SendMessageW(wnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(trigger->ToolTip().CurrentAgent(), nullptr) << "a separator asked for a tool tip";
+  subclassing::WindowMessage press{WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y), 0};
+  EXPECT_FALSE(separator->BeforeMessage(press));
+  ExpectIdle("after the separator");
+}
+
 TEST_F(CaptionClickTest, AnActionThatBecomesDisabledHidesItsButtonAndRunsTheLayoutAgain) {
   Make(MoveButtonsRule());
   ASSERT_TRUE(buttons[0]->IsVisible());
