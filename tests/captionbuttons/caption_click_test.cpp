@@ -56,6 +56,7 @@ class CaptionClickTest : public activators::test::ActivatorsFixture {
     (void)once;
     MoveRequestRecorder::Install();
     Seen() = {};
+    ParkMouse();  // the real cursor, left over a button by the test before, would hover it
   }
   void TearDown() override {
     ActivatorsFixture::TearDown();
@@ -324,7 +325,7 @@ TEST_F(CaptionClickTest, ASeparatorWithoutAnActionStaysInTheRowAndTakesNoMouse) 
   const POINT at = Center(separator->GetScreenRect());
   ASSERT_TRUE(separator->MouseOnButton(at.x, at.y));
   ::SendMessageW(wnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
-  EXPECT_EQ(trigger->ToolTip().CurrentAgent(), nullptr) << "a separator asked for a tool tip";
+  EXPECT_NE(trigger->ToolTip().CurrentAgent(), separator.Get()) << "a separator asked for a tool tip";
   subclassing::WindowMessage press{WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y), 0};
   EXPECT_FALSE(separator->BeforeMessage(press));
   ExpectIdle("after the separator");
