@@ -77,36 +77,45 @@ BOOL CALLBACK FindVisibleOf(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
-// One cross-process SendMessage round trip (median), to a window of a notepad this started.
-double CrossProcessRoundTrip() {
-  wchar_t command[] = L"notepad.exe";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
-  platform::UniqueHandle process(pi.hProcess);
-  platform::UniqueHandle thread(pi.hThread);
-  ::WaitForInputIdle(process.get(), 10000);
-  FoundWindow find{pi.dwProcessId, nullptr};
-  for (int i = 0; i < 100 && !find.wnd; ++i) {
-    ::EnumWindows(FindVisibleOf, reinterpret_cast<LPARAM>(&find));
-    if (!find.wnd) ::Sleep(50);
-  }
-  std::vector<double> trips;
-  if (find.wnd) {
-    for (int i = 0; i < 300; ++i) {
-      LARGE_INTEGER a, b;
-      DWORD_PTR result = 0;
-      ::QueryPerformanceCounter(&a);
-      ::SendMessageTimeoutW(find.wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
-      ::QueryPerformanceCounter(&b);
-      trips.push_back(Seconds(a, b));
+// Wine's notepad, started for the round trips and ended with this object.
+class OtherProgram {
+ public:
+  OtherProgram() {
+    wchar_t command[] = L"notepad.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    process_.reset(pi.hProcess);
+    platform::UniqueHandle thread(pi.hThread);
+    ::WaitForInputIdle(process_.get(), 10000);
+    FoundWindow find{pi.dwProcessId, nullptr};
+    for (int i = 0; i < 100 && !find.wnd; ++i) {
+      ::EnumWindows(FindVisibleOf, reinterpret_cast<LPARAM>(&find));
+      if (!find.wnd) ::Sleep(50);
     }
+    wnd_ = find.wnd;
   }
-  ::TerminateProcess(process.get(), 0);
-  ::WaitForSingleObject(process.get(), 5000);
-  return Median(trips);
-}
+  ~OtherProgram() {
+    if (!process_) return;
+    ::TerminateProcess(process_.get(), 0);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+  [[nodiscard]] HWND Window() const { return wnd_; }
+  // One SendMessage round trip to its window.
+  [[nodiscard]] double RoundTrip() const {
+    LARGE_INTEGER a, b;
+    DWORD_PTR result = 0;
+    ::QueryPerformanceCounter(&a);
+    ::SendMessageTimeoutW(wnd_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    ::QueryPerformanceCounter(&b);
+    return Seconds(a, b);
+  }
+
+ private:
+  platform::UniqueHandle process_;
+  HWND wnd_ = nullptr;
+};
 
 double TimeNcMouseMoves(HWND wnd, POINT at, int count) {
   LARGE_INTEGER a, b;
@@ -164,12 +173,19 @@ int main() {
     return 1;
   }
 
-  // 1. Release to request, against one cross-process round trip.
+  // 1. Release to request, against one cross-process round trip, the two interleaved so that
+  // both see the same machine.
+  OtherProgram other;
+  if (!other.Window()) {
+    std::puts("bench: no other program to compare with");
+    return 1;
+  }
+  for (int i = 0; i < 50; ++i) (void)other.RoundTrip();  // warm
   auto& requests = activators::test::MoveRequestRecorder::requests;
-  std::vector<double> clicks;
+  std::vector<double> clicks, trips;
   POINT client = on;
   ::ScreenToClient(windows[2], &client);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 300; ++i) {
     requests.clear();
     ::SendMessageW(windows[2], WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(on.x, on.y));
     LARGE_INTEGER a, b;
@@ -181,15 +197,12 @@ int main() {
       return 1;
     }
     clicks.push_back(Seconds(a, b));
+    trips.push_back(other.RoundTrip());
   }
   const double click = Median(clicks);
-  const double trip = CrossProcessRoundTrip();
-  if (trip <= 0) {
-    std::puts("bench: no cross-process round trip to compare with");
-    return 1;
-  }
-  std::printf("release to request %.1f us, one cross-process SendMessage round trip %.1f us, ratio %.2f\n", 1e6 * click,
-              1e6 * trip, click / trip);
+  const double trip = Median(trips);
+  std::printf("release to request %.1f us, one cross-process SendMessage round trip %.1f us, ratio %.2f (medians of 300, interleaved)\n",
+              1e6 * click, 1e6 * trip, click / trip);
 
   // 2. Mouse moves over a button.
   RECT w2{};
