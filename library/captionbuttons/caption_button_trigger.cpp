@@ -629,8 +629,13 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);
+      fullscreenKnown_ = false;
       return false;
     }
+    case WM_STYLECHANGED:
+    case WM_DISPLAYCHANGE:
+      fullscreenKnown_ = false;
+      return false;
     case WM_THEMECHANGED:
       if (const HWND wnd = Wnd()) theme_.Open(wnd);
       visualStyle_ = CurrentVisualStyle();

@@ -93,7 +93,7 @@ class TEACaptionButtonTrigger
 
   // The mouse over the caption row, found once per WM_NCMOUSEMOVE for all the buttons: the
   // title-bar button under the point by the rectangles of the last layout, and whether the
-  // window is full-screen (remembered while its rectangle and styles stay the same).
+  // window is full-screen (remembered until the window moves, sizes or changes its styles).
   [[nodiscard]] bool HoverKnownFor(LPARAM point) const noexcept { return hoverValid_ && hoverPoint_ == point; }
   [[nodiscard]] TEACaptionButtonAgent* HoverButton() const noexcept { return hoverButton_; }
   [[nodiscard]] bool HoverOnFullscreenWindow() const noexcept { return hoverFullscreen_; }
@@ -186,14 +186,7 @@ class TEACaptionButtonTrigger
   LPARAM hoverPoint_ = 0;
   TEACaptionButtonAgent* hoverButton_ = nullptr;  // one of hitRects_, valid for hoverPoint_ only
   bool hoverFullscreen_ = false;
-  struct FullscreenKey {
-    RECT window{};
-    LONG_PTR style = 0, exStyle = 0;
-    bool fullscreen = false;  // the answer for the rest
-    bool operator==(const FullscreenKey& o) const {
-      return ::EqualRect(&window, &o.window) && style == o.style && exStyle == o.exStyle;
-    }
-  } fullscreenKey_;
+  bool fullscreen_ = false;
   bool fullscreenKnown_ = false;
   int toggleButtonClicks_ = 0;
   bool toggleWindowOpened_ = false;

@@ -44,16 +44,12 @@ void TEACaptionButtonTrigger::FindHoverButton(const subclassing::WindowMessage& 
     hoverButton_ = nullptr;
     return;
   }
-  FullscreenKey key;
-  key.window = window;
-  key.style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
-  key.exStyle = ::GetWindowLongPtrW(wnd, GWL_EXSTYLE);
-  if (!fullscreenKnown_ || !(key == fullscreenKey_)) {
-    key.fullscreen = IsFullscreenWindow();
-    fullscreenKey_ = key;
+  // Known until the window moves, sizes or changes its styles (see BeforeMessage).
+  if (!fullscreenKnown_) {
+    fullscreen_ = IsFullscreenWindow();
     fullscreenKnown_ = true;
   }
-  hoverFullscreen_ = fullscreenKey_.fullscreen;
+  hoverFullscreen_ = fullscreen_;
 }
 
 void TEACaptionButtonTrigger::CreateMenuOnLeftButtonHoldTimer() {

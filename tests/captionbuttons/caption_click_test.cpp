@@ -331,6 +331,30 @@ TEST_F(CaptionClickTest, ASeparatorWithoutAnActionStaysInTheRowAndTakesNoMouse) 
   ExpectIdle("after the separator");
 }
 
+TEST_F(CaptionClickTest, AWindowTurnedFullScreenIgnoresPressesAndHoverOnItsButtons) {
+  Make(MoveButtonsRule());
+  const POINT at = ButtonCenter(0);
+  // Hovered once while windowed: the tool tip is asked for.
+  ::SendMessageW(wnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(trigger->ToolTip().CurrentAgent(), buttons[0].Get());
+  trigger->HideToolTipWindow(true);
+  // Full screen, as a player makes itself: the row's old place covers the monitor now.
+  const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+  ::SetWindowLongPtrW(wnd, GWL_STYLE, style & ~(WS_CAPTION | WS_THICKFRAME));
+  ::SetWindowPos(wnd, HWND_TOP, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  Settle();
+  ASSERT_TRUE(trigger->IsFullscreenWindow());
+  ::SendMessageW(wnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(at.x, at.y));
+  for (auto& b : buttons) {
+    subclassing::WindowMessage press{WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y), 0};
+    EXPECT_FALSE(b->BeforeMessage(press));
+  }
+  EXPECT_EQ(trigger->ToolTip().CurrentAgent(), nullptr);
+  ExpectIdle("on a full-screen window");
+  EXPECT_TRUE(MoveRequestRecorder::requests.empty());
+}
+
 TEST_F(CaptionClickTest, AnActionThatBecomesDisabledHidesItsButtonAndRunsTheLayoutAgain) {
   Make(MoveButtonsRule());
   ASSERT_TRUE(buttons[0]->IsVisible());
