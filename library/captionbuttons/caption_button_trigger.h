@@ -3,9 +3,10 @@
 // window. It measures the window's frame, places its buttons right to left in front of the
 // window's own ones (squeezing behind the toggle button those that do not fit), makes the
 // window answer WM_NCHITTEST over a button as caption, turns presses on a button inside a
-// self-drawn caption into the non-client press, and follows the window's activity. Painting,
-// the buttons' clicks, the floating and toggle windows, title-bar probing and colours are not
-// built yet: the trigger calls them at the named seams below, which do nothing for now.
+// self-drawn caption into the non-client press, and follows the window's activity. For its
+// buttons' mouse handling it keeps the tool tip and the menu-on-hold timer. Painting, the
+// floating and toggle windows, title-bar probing and colours are not built yet: the trigger
+// calls them at the named seams below, which do nothing for now.
 #include <string>
 #include <vector>
 
