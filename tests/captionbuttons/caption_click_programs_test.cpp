@@ -1,10 +1,11 @@
-// Wine's notepad through the stand-in, the host and the shipped library, with a rule of three
-// move buttons (next desktop, previous desktop, a desktops menu on a left click), worked with the
-// real mouse (xdotool): a click on the first button sends the stand-in exactly one request 29
-// [notepad, -2, 0] and notepad neither drags nor maximizes; a press dragged off the button and
-// released sends nothing and leaves the window where it was; a right click opens the desktops
-// menu at the cursor (screenshot), choosing the first desktop sends [notepad, 1, 0] and Escape
-// sends nothing.
+// Wine's notepad, regedit and wordpad through the stand-in, the host and the shipped library,
+// each with a rule of three move buttons (next desktop, previous desktop, a desktops menu on a
+// left click), worked with the real mouse (xdotool): a click on the first button sends the
+// stand-in exactly one request 29 [window, -2, 0] and the program neither drags nor maximizes; a
+// press dragged off the button and released sends nothing and leaves the window where it was; a
+// right click opens the desktops menu at the cursor (screenshot), choosing the first desktop
+// sends [window, 1, 0] and Escape sends nothing; the program's own caption still maximizes on a
+// double click and opens its window menu on a right click.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -36,11 +37,23 @@ constexpr char kMoveButtons[] =
     R"(\\agent={\\name=Desktops\\action_name=MoveToVirtualDesktop\\action_kind=show_ui\\menu_on_left_click=-1}})"
     R"(\\action=MOVETOVIRTUALDESKTOPACTION{\\name=MoveToVirtualDesktop})";
 
-std::string Rules() {
+struct Program {
+  const char* name;
+  const wchar_t* launch;  // as the stand-in launches it
+  const char* file;       // the rule's file criterion
+  const wchar_t* windowClass;
+};
+const Program kPrograms[] = {
+    {"notepad", L"notepad.exe", "\\\\NOTEPAD.EXE", L"Notepad"},
+    {"regedit", L"regedit.exe", "\\\\REGEDIT.EXE", L"RegEdit_RegEdit"},
+    {"wordpad", L"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", "\\\\WORDPAD.EXE", L"WORDPADTOP"},
+};
+
+std::string Rules(const Program& program) {
   return std::string(R"({"desktops": [{"id": 1, "name": "One"}, {"id": 2, "name": "Two"}, {"id": 3, "name": "Three"}],
   "current_desktop": 2,
-  "records": [{"group": {"skin": "Default", "rules": [{"type": "specific", "name": "Notepad", "params": ")") +
-         kMoveButtons + R"(", "criteria": [{"file": "\\NOTEPAD.EXE"}]}]}}]})";
+  "records": [{"group": {"skin": "Default", "rules": [{"type": "specific", "name": "Program", "params": ")") +
+         kMoveButtons + R"(", "criteria": [{"file": ")" + program.file + R"("}]}]}}]})";
 }
 
 std::vector<json> Events(const std::wstring& record, const std::string& event) {
@@ -92,11 +105,13 @@ struct MenuSeen {
   bool shot = false;
 };
 
+std::string shotName;
+
 void ChooseInMenu(HWND menuWindow, void* context) {
   auto& seen = *static_cast<MenuSeen*>(context);
   ::GetWindowRect(menuWindow, &seen.rect);
   if (seen.key == VK_RETURN) {
-    seen.shot = Screenshot("caption_click_notepad_menu");
+    seen.shot = Screenshot(shotName);
     menus::test::PressKey(VK_DOWN);
   }
   menus::test::PressKey(seen.key);
@@ -104,23 +119,27 @@ void ChooseInMenu(HWND menuWindow, void* context) {
   if (::IsWindowVisible(menuWindow)) menus::test::PressKey(VK_ESCAPE);
 }
 
-TEST(CaptionClickPrograms, NotepadsMoveButtonsSendTheirRequestsToTheStandInAndNotepadNeverSeesThePress) {
+class CaptionClickPrograms : public ::testing::TestWithParam<Program> {};
+
+TEST_P(CaptionClickPrograms, MoveButtonsSendTheirRequestsToTheStandInAndTheProgramNeverSeesThePress) {
+  const Program& program = GetParam();
+  shotName = std::string("caption_click_") + program.name + "_menu";
   t::ExpectNoHostRunning();
   t::ConfigFolderOverride config;
   t::TempFolder folder{L"caption_click"};
   t::ClearForeignCopies(t::BinFolder() + L"dlmemb64.dll");
-  t::WriteFileBytes(folder.Path() + L"rules.json", Rules());
+  t::WriteFileBytes(folder.Path() + L"rules.json", Rules(program));
   const std::wstring record = folder.Path() + L"record.jsonl";
   auto dc = devcenter::ChildProcess::Start(devcenter::QuoteArgument(t::BinFolder() + L"devcenter.exe") +
                                            L" run --hold-ms 60000 --rules " +
                                            devcenter::QuoteArgument(folder.Path() + L"rules.json") + L" --log " +
-                                           devcenter::QuoteArgument(record) + L" --launch notepad.exe");
+                                           devcenter::QuoteArgument(record) + L" --launch " + devcenter::QuoteArgument(program.launch));
   HWND wnd = nullptr;
   ASSERT_TRUE(t::WaitUntil([&] {
-    wnd = ::FindWindowW(L"Notepad", nullptr);
+    wnd = ::FindWindowW(program.windowClass, nullptr);
     return wnd && dl::test::AnswersAsExtended(wnd);
-  }, 30000)) << "notepad did not come extended";
-  ASSERT_TRUE(t::WaitUntil([&] { return DesktopsReached(record); }, 15000)) << "no desktop list reached notepad";
+  }, 30000)) << program.name << " did not come extended";
+  ASSERT_TRUE(t::WaitUntil([&] { return DesktopsReached(record); }, 15000)) << "no desktop list reached " << program.name;
   ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, SWP_SHOWWINDOW);
   ::SetForegroundWindow(wnd);
   t::WaitUntil([&] { return ::GetForegroundWindow() == wnd; }, 3000);
@@ -147,7 +166,7 @@ TEST(CaptionClickPrograms, NotepadsMoveButtonsSendTheirRequestsToTheStandInAndNo
   t::WaitUntil([&] { return ::IsWindowVisible(wnd) && ::GetForegroundWindow() == wnd; }, 3000);
   RECT after{};
   ::GetWindowRect(wnd, &after);
-  EXPECT_TRUE(::EqualRect(&window, &after)) << "notepad moved or sized";
+  EXPECT_TRUE(::EqualRect(&window, &after)) << "the window moved or sized";
   EXPECT_FALSE(::IsZoomed(wnd));
 
   // Pressed, dragged down into the text and released: nothing sent, no caption drag.
@@ -156,7 +175,7 @@ TEST(CaptionClickPrograms, NotepadsMoveButtonsSendTheirRequestsToTheStandInAndNo
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(MoveRequests(record).size(), 1u) << "a release off the button moved the window";
   ::GetWindowRect(wnd, &after);
-  EXPECT_TRUE(::EqualRect(&window, &after)) << "the press reached notepad: its caption dragged it";
+  EXPECT_TRUE(::EqualRect(&window, &after)) << "the press reached the program: its caption dragged it";
 
   // A right click: the desktops menu at the cursor; the first desktop chosen.
   MenuSeen choose;
@@ -188,9 +207,26 @@ TEST(CaptionClickPrograms, NotepadsMoveButtonsSendTheirRequestsToTheStandInAndNo
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(MoveRequests(record).size(), 2u) << "Escape sent a request";
+
+  // The program's own caption beside the buttons: its window menu on a right click, and a
+  // double click maximizes.
+  const POINT beside{window.left + 90, y};
+  MenuSeen windowMenu;
+  {
+    menus::test::WhenMenuOpens watcher(&ChooseInMenu, &windowMenu);
+    ASSERT_TRUE(Mouse("mousemove " + At(beside) + " sleep 0.8 click 3 sleep 0.2"));
+    t::WaitUntil([&] { return watcher.Opened() && !menus::test::MenuIsOpen(); }, 5000);
+    EXPECT_TRUE(watcher.Opened()) << "the caption's right click opened no window menu";
+  }
+  ASSERT_TRUE(Mouse("mousemove " + At(beside) + " sleep 0.8 click --repeat 2 --delay 60 1 sleep 0.2"));
+  EXPECT_TRUE(t::WaitUntil([&] { return ::IsZoomed(wnd) != FALSE; }, 5000)) << "the caption's double click did not maximize";
+  EXPECT_EQ(MoveRequests(record).size(), 2u);
   ::PostMessageW(wnd, WM_CLOSE, 0, 0);
   EXPECT_TRUE(dc.WaitForExit(90000));
 }
+
+INSTANTIATE_TEST_SUITE_P(WinePrograms, CaptionClickPrograms, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dl::captionbuttons::test
