@@ -26,6 +26,9 @@ inline constexpr wchar_t kTaskbarCreatedMessageName[] = L"TaskbarCreated";
 // (y in the high 16 bits, x in the low 16), kConsolePatchTrackMenu the menu handle, and the
 // answer is the chosen command id (0 for none).
 inline constexpr wchar_t kConsolePatchMessageName[] = L"Quillon_ConsolePatch_Message";
+// kConsolePatchCapture takes the mouse capture for the console's window (lParam 1) or releases
+// it (lParam 0), which only the console's process can do.
+inline constexpr unsigned kConsolePatchCapture = 3;
 inline constexpr unsigned kConsolePatchMenuPoint = 4;
 inline constexpr unsigned kConsolePatchTrackMenu = 5;
 inline constexpr unsigned kConsolePatchSetExStyle = 9;

@@ -1,10 +1,12 @@
 #include "library/captionbuttons/caption_button_agent.h"
 
+#include "library/captionbuttons/caption_button_trigger.h"
 #include "library/model/text_util.h"
 
 namespace dl::captionbuttons {
 
 void* TEACaptionButtonAgent::FindInterface(const model::Guid& iid) noexcept {
+  if (iid == IEAContextMenuOwner::kIid) return static_cast<IEAContextMenuOwner*>(this);
   if (iid == IEACaptionButtonAgent::kIid) return static_cast<IEACaptionButtonAgent*>(this);
   if (iid == extender::IMessageHandler::kIid) return static_cast<extender::IMessageHandler*>(this);
   return TAgent::FindInterface(iid);
@@ -12,6 +14,16 @@ void* TEACaptionButtonAgent::FindInterface(const model::Guid& iid) noexcept {
 
 model::RefPtr<IEACaptionButtonAgentOwner> TEACaptionButtonAgent::ButtonOwner() const {
   return model::QueryAs<IEACaptionButtonAgentOwner>(static_cast<model::IInterface*>(Owner()));
+}
+
+TEACaptionButtonTrigger* TEACaptionButtonAgent::Trigger() const {
+  // Found once per owner: every mouse message over the window asks for it.
+  extender::IWindowPartOwner* owner = Owner();
+  if (owner != triggerOwner_) {
+    triggerOwner_ = owner;
+    trigger_ = dynamic_cast<TEACaptionButtonTrigger*>(owner);
+  }
+  return trigger_;
 }
 
 bool TEACaptionButtonAgent::IsVisible() const {
@@ -104,16 +116,6 @@ bool TEACaptionButtonAgent::MouseOnButton(int x, int y) {
   if (!::GetWindowRect(handler->GetWnd(), &window) || y == window.top) return false;
   const RECT r = GetScreenRect();
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-bool TEACaptionButtonAgent::BeforeMessage(subclassing::WindowMessage& message) {
-  if (message.Msg != WM_NCLBUTTONDOWN || message.WParam != HTCAPTION) return false;
-  const int x = static_cast<short>(LOWORD(message.LParam));
-  const int y = static_cast<short>(HIWORD(message.LParam));
-  if (!MouseOnButton(x, y)) return false;
-  ++presses_;
-  message.Result = 0;
-  return true;
 }
 
 }  // namespace dl::captionbuttons

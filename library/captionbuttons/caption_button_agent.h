@@ -1,7 +1,10 @@
 #pragma once
 // TEACaptionButtonAgent: one extra title-bar button. It keeps its place in the caption (left,
 // top, rectangle, corner, whether it is squeezed behind the toggle button), measures its own
-// width and height through its trigger, and answers whether a screen point is on it.
+// width and height through its trigger, and answers whether a screen point is on it. Bound by
+// name to one action of the rule, it is visible while the action is enabled, takes its hint from
+// the action's operation, and turns the mouse on it into a pressed look, a click (the action
+// runs), or the action's menu.
 // TEACaptionButtonToggleAgent: the toggle button the trigger makes for itself.
 #include <string>
 
@@ -14,8 +17,11 @@ inline constexpr wchar_t kCaptionButtonAgentClassName[] = L"CAPTIONBUTTONAGENT";
 inline constexpr wchar_t kCaptionButtonToggleAgentClassName[] = L"CAPTIONBUTTONTOGGLEAGENT";
 inline constexpr wchar_t kCaptionButtonSeparatorType[] = L"CAPTIONBUTTONSEPARATOR";
 
+class TEACaptionButtonTrigger;
+
 class TEACaptionButtonAgent
     : public model::ObjectClass<TEACaptionButtonAgent, activators::TAgent, L"TEACaptionButtonAgent">,
+      public virtual IEAContextMenuOwner,
       public virtual IEACaptionButtonAgent,
       public virtual extender::IMessageHandler {
  public:
@@ -49,19 +55,65 @@ class TEACaptionButtonAgent
   [[nodiscard]] bool IsToggleAgent() const noexcept { return isToggleAgent_; }
   [[nodiscard]] RECT LayoutRect() const noexcept { return rect_; }
 
-  // IMessageHandler: the trigger hands a button the non-client press it redirected from the
-  // client area. A left press on the button is the button's: it is claimed and counted.
+  // IWindowPart: the button is a message handler of its window while attached.
+  void AttachWindow() override;
+  void DetachWindow() override;
+
+  // IEAObserver: the action's state changed.
+  void OnUpdate(activators::IPublisher* publisher) override;
+
+  // IMessageHandler: the mouse on the button (before the window's procedure sees it; a handled
+  // message never reaches it). The trigger also hands a button the press it redirected from a
+  // self-drawn caption.
   bool BeforeMessage(subclassing::WindowMessage& message) override;
   void AfterMessage(subclassing::WindowMessage&, bool) override {}
-  [[nodiscard]] int PressCount() const noexcept { return presses_; }
+
+  // A click: the action's menu with "menu_on_left_click", else the action runs.
+  virtual void Click();
+  // The action exists and has a menu for caption buttons.
+  [[nodiscard]] virtual bool HasPopupMenu();
+  // The operation that gives the button its picture and hint, for `context` (nil: this agent).
+  [[nodiscard]] virtual model::RefPtr<activators::IOperation> GetOperation(activators::IAction& action,
+                                                                           activators::IAgent* context);
+  // Reloads the button's pictures from the action's operation; true when there is one.
+  virtual bool UpdateImages(activators::IAction& action);
+  // IEAContextMenuOwner: the action's menu for caption buttons, at the cursor.
+  void PopupMenu() override;
+
+  // The left button went down on the button and is still down; the button looks pressed.
+  [[nodiscard]] bool IsLeftButtonDown() const noexcept { return mouseLButtonDown_; }
+  [[nodiscard]] bool IsRightButtonDown() const noexcept { return mouseRButtonDown_; }
+  [[nodiscard]] bool IsPressed() const noexcept { return pressed_; }
+  [[nodiscard]] bool IsQuickbooksWindow() const noexcept { return isQuickbooksWindow_; }
 
  protected:
   void* FindInterface(const model::Guid& iid) noexcept override;
   [[nodiscard]] model::RefPtr<IEACaptionButtonAgentOwner> ButtonOwner() const;
+  // The trigger itself, for the tool tip, the hold timer and redraws.
+  [[nodiscard]] TEACaptionButtonTrigger* Trigger() const;
   bool isToggleAgent_ = false;
 
  private:
   void UpdateRect();
+  // Looks the action up again: hint, pictures, "visible".
+  void RefreshFromAction();
+  void UpdateHint(activators::IAction& action);
+  void RefreshEnabledState(activators::IAction& action);
+  void SetVisible(bool visible);
+  void Redraw();
+  // The message's screen point is on the button (client points are mapped to the screen).
+  [[nodiscard]] bool PointOnButton(const subclassing::WindowMessage& message, bool client);
+  [[nodiscard]] bool OnButton(const subclassing::WindowMessage& message);
+  // Mouse capture, through the console's own process for a console window.
+  void TakeCapture();
+  void ReleaseOwnCapture();
+  // Forgets a press whose capture went elsewhere: nothing stays pressed.
+  void CancelPresses();
+  bool OnLeftDown(subclassing::WindowMessage& message);
+  bool OnLeftUp(subclassing::WindowMessage& message);
+  bool OnRightDown(subclassing::WindowMessage& message);
+  bool OnRightUp(subclassing::WindowMessage& message);
+  bool OnMouseMove(subclassing::WindowMessage& message);
 
   int left_ = 0;
   int top_ = 0;
@@ -69,8 +121,24 @@ class TEACaptionButtonAgent
   int corner_ = corner::kSingle;
   bool squeezed_ = false;
   int activeState_ = 0;
-  int presses_ = 0;
   std::wstring hint_;
+  bool mouseLButtonDown_ = false;
+  bool mouseRButtonDown_ = false;
+  bool pressed_ = false;
+  bool isQuickbooksWindow_ = false;
+  bool messageHandlerAttached_ = false;
+  bool isSeparator_ = false;  // read at attach: a separator takes no mouse
+  mutable extender::IWindowPartOwner* triggerOwner_ = nullptr;
+  mutable TEACaptionButtonTrigger* trigger_ = nullptr;
+};
+
+// A separator between two groups of buttons ("type" names this class): it keeps its place in
+// the row whatever actions there are, and takes no mouse.
+class TEACaptionButtonSeparatorAgent
+    : public model::ObjectClass<TEACaptionButtonSeparatorAgent, TEACaptionButtonAgent, L"TEACaptionButtonSeparatorAgent"> {
+ public:
+  TEACaptionButtonSeparatorAgent() = default;
+  [[nodiscard]] std::wstring RegistryClassName() const override { return kCaptionButtonSeparatorType; }
 };
 
 class TEACaptionButtonToggleAgent

@@ -10,6 +10,7 @@ void RegisterCaptionButtonClasses() noexcept {
   // The agents first: the trigger makes its toggle button while it is built.
   model::RegisterObjectClassUnlessTaken<TEACaptionButtonAgent>(kCaptionButtonAgentClassName);
   model::RegisterObjectClassUnlessTaken<TEACaptionButtonToggleAgent>(kCaptionButtonToggleAgentClassName);
+  model::RegisterObjectClassUnlessTaken<TEACaptionButtonSeparatorAgent>(kCaptionButtonSeparatorType);
   model::RegisterObjectClassUnlessTaken<TEACaptionButtonTrigger>(kCaptionButtonTriggerClassName);
 }
 

@@ -33,6 +33,12 @@ struct IEACaptionButtonAgent : virtual model::IInterface {
   [[nodiscard]] virtual bool MouseOnButton(int x, int y) = 0;
 };
 
+// A part that opens a context menu of its own (a caption button's menu of its action).
+struct IEAContextMenuOwner : virtual model::IInterface {
+  static constexpr model::Guid kIid = model::MakeGuid("{2F6B8D41-93C7-4A05-B1E8-7D4C06A9E352}");
+  virtual void PopupMenu() = 0;
+};
+
 struct IEACaptionButtonAgentOwner : virtual model::IInterface {
   static constexpr model::Guid kIid = model::MakeGuid("{A84C27E5-0F93-4B6D-8E21-5C7D1B39F60A}");
   [[nodiscard]] virtual TFormBorderStyle GetBorderStyle() = 0;

@@ -154,6 +154,7 @@ void TEACaptionButtonTrigger::AttachWindow() {
   TTrigger::AttachWindow();
   if (toggleAgent_) toggleAgent_->AttachWindow();
   if (handler) handler->Office2007SubclassingSubscribe(this);
+  CreateMenuOnLeftButtonHoldTimer();
   Changed();
   if (os.win10OrLater && windows::CurrentProcessFlags().office && windows::ExecutableVersion().major > 14 &&
       ContainsNoCase(skinName_, L"office2007"))
@@ -166,11 +167,17 @@ void TEACaptionButtonTrigger::DetachWindow() {
   const HWND wnd = handler ? handler->GetWnd() : nullptr;
   accessibilityDataValid_ = false;
   colorTimer_ = nullptr;  // the extender's, freed with its timers
+  menuOnLeftButtonHoldTimer_ = nullptr;
+  clickedAgent_.Reset();
+  toolTip_.Destroy();
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
   CloseOpenToggleWindow();
   theme_.Close();
   hitBlock_ = {};
   hitRects_.clear();
+  hoverValid_ = false;
+  hoverButton_ = nullptr;
+  fullscreenKnown_ = false;
   ownExtentKey_ = {};
   if (handler) handler->Office2007SubclassingUnsubscribe(this);
   TTrigger::DetachWindow();
@@ -411,6 +418,8 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   }
   hitBlock_ = {};
   hitRects_.clear();
+  hoverValid_ = false;
+  hoverButton_ = nullptr;
   const auto addToBlock = [&](const model::RefPtr<TEACaptionButtonAgent>& b) {
     if (!b->IsVisible() || b->GetIsSqueezed() || b->GetLeft() == kHiddenButtonLeft) return;
     RECT r = b->GetScreenRect();
@@ -518,6 +527,7 @@ bool TEACaptionButtonTrigger::IsRelatedTo(HWND other) {
 
 void TEACaptionButtonTrigger::SetInactive() {
   windowActive_ = TWindowActive::wa_Inactive;
+  HideToolTipWindow(true);
   CloseOpenToggleWindow();
 }
 
@@ -613,11 +623,19 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       return RedirectClientPress(message);
+    case WM_NCMOUSEMOVE:
+      FindHoverButton(message);
+      return false;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);
+      fullscreenKnown_ = false;
       return false;
     }
+    case WM_STYLECHANGED:
+    case WM_DISPLAYCHANGE:
+      fullscreenKnown_ = false;
+      return false;
     case WM_THEMECHANGED:
       if (const HWND wnd = Wnd()) theme_.Open(wnd);
       visualStyle_ = CurrentVisualStyle();

@@ -3,15 +3,17 @@
 // window. It measures the window's frame, places its buttons right to left in front of the
 // window's own ones (squeezing behind the toggle button those that do not fit), makes the
 // window answer WM_NCHITTEST over a button as caption, turns presses on a button inside a
-// self-drawn caption into the non-client press, and follows the window's activity. Painting,
-// the buttons' clicks, the floating and toggle windows, title-bar probing and colours are not
-// built yet: the trigger calls them at the named seams below, which do nothing for now.
+// self-drawn caption into the non-client press, and follows the window's activity. For its
+// buttons' mouse handling it keeps the tool tip and the menu-on-hold timer. Painting, the
+// floating and toggle windows, title-bar probing and colours are not built yet: the trigger
+// calls them at the named seams below, which do nothing for now.
 #include <string>
 #include <vector>
 
 #include "library/activators/triggers.h"
 #include "library/captionbuttons/caption_button_agent.h"
 #include "library/captionbuttons/caption_button_interfaces.h"
+#include "library/captionbuttons/caption_tooltip.h"
 #include "library/captionbuttons/frame_measurements.h"
 #include "library/subclassing/timer.h"
 
@@ -81,7 +83,25 @@ class TEACaptionButtonTrigger
   // Hit testing: the first visible button under a screen point (the toggle button last).
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ButtonAt(int x, int y);
 
+  // The buttons' tool tip (caption_button_trigger_clicks.cpp). Hover on a button starts it;
+  // a full hide also forgets the button.
+  void ActivateToolTip(TEACaptionButtonAgent* agent);
+  void HideToolTipWindow(bool fullHide);
+  void UpdateHintText(TEACaptionButtonAgent* agent);
+  // The menu after a long press on a button whose action has one ("menu_on_left_click_enabled").
+  void StartTimer_MenuOnLeftButtonHold(TEACaptionButtonAgent* clickedAgent);
+  void StopTimer_MenuOnLeftButtonHold();
+
+  // The mouse over the caption row, found once per WM_NCMOUSEMOVE for all the buttons: the
+  // title-bar button under the point by the rectangles of the last layout, and whether the
+  // window is full-screen (remembered until the window moves, sizes or changes its styles).
+  [[nodiscard]] bool HoverKnownFor(LPARAM point) const noexcept { return hoverValid_ && hoverPoint_ == point; }
+  [[nodiscard]] TEACaptionButtonAgent* HoverButton() const noexcept { return hoverButton_; }
+  [[nodiscard]] bool HoverOnFullscreenWindow() const noexcept { return hoverFullscreen_; }
+
   // Seen from tests.
+  [[nodiscard]] const CaptionToolTip& ToolTip() const noexcept { return toolTip_; }
+  [[nodiscard]] int ToggleButtonClicks() const noexcept { return toggleButtonClicks_; }
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ToggleAgent() const { return toggleAgent_; }
   [[nodiscard]] int ButtonsShift() const noexcept { return buttonsShift_; }
   [[nodiscard]] bool ToggleButtonEnabled() const noexcept { return toggleButtonEnabled_; }
@@ -98,6 +118,11 @@ class TEACaptionButtonTrigger
   void* FindInterface(const model::Guid& iid) noexcept override;
 
  private:
+  // The buttons reach the seams below (redraws, the toggle window).
+  friend class TEACaptionButtonAgent;
+  void CreateMenuOnLeftButtonHoldTimer();
+  void FindHoverButton(const subclassing::WindowMessage& message);
+  void OnMenuOnLeftButtonHoldTimer();
   [[nodiscard]] HWND Wnd();
   [[nodiscard]] int NonClientDpi();
   [[nodiscard]] bool IsMaximized();
@@ -126,6 +151,8 @@ class TEACaptionButtonTrigger
   void StartAccessibilityProbe() {}
   void RecomputeColorScheme() {}
   void OnSkinChanged(const std::wstring&) {}
+  [[nodiscard]] bool HasFloatingWindow() { return false; }
+  void OnToggleButtonClick() { ++toggleButtonClicks_; }
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -153,6 +180,16 @@ class TEACaptionButtonTrigger
   std::wstring skinName_;
   bool menuOnLeftClickEnabled_ = false;
   int menuOnLeftClickDelay_ = 200;
+  model::RefPtr<TEACaptionButtonAgent> clickedAgent_;
+  subclassing::Timer* menuOnLeftButtonHoldTimer_ = nullptr;  // the extender's; forgotten on detach
+  CaptionToolTip toolTip_;
+  bool hoverValid_ = false;
+  LPARAM hoverPoint_ = 0;
+  TEACaptionButtonAgent* hoverButton_ = nullptr;  // one of hitRects_, valid for hoverPoint_ only
+  bool hoverFullscreen_ = false;
+  bool fullscreen_ = false;
+  bool fullscreenKnown_ = false;
+  int toggleButtonClicks_ = 0;
   bool toggleWindowOpened_ = false;
   bool shouldPickColorFromWindow_ = false;
   bool windowStyleChecked_ = false;

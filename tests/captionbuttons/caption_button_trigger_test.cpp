@@ -166,15 +166,15 @@ TEST_F(CaptionButtonTriggerTest, APressOnAButtonInASelfDrawnCaptionBecomesTheBut
   ::ScreenToClient(wnd, &pt);
   SelfDrawnPresses() = 0;
   ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  EXPECT_EQ(buttons[1]->PressCount(), 1);
-  EXPECT_EQ(buttons[0]->PressCount() + buttons[2]->PressCount(), 0);
+  EXPECT_TRUE(buttons[1]->IsLeftButtonDown());
+  EXPECT_FALSE(buttons[0]->IsLeftButtonDown() || buttons[2]->IsLeftButtonDown());
   EXPECT_EQ(SelfDrawnPresses(), 0) << "the window saw a press its button took";
 
   // Below the caption strip the press is the window's.
   ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y + 100));
   EXPECT_EQ(SelfDrawnPresses(), 1);
-  EXPECT_EQ(buttons[1]->PressCount(), 1);
   ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y + 100));
+  EXPECT_FALSE(buttons[1]->IsLeftButtonDown());
 }
 
 TEST_F(CaptionButtonTriggerTest, NarrowedStepByStepButtonsSqueezeBehindAToggleShownExactlyWhenNeeded) {
