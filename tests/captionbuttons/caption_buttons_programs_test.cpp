@@ -25,8 +25,14 @@ namespace {
 namespace t = host::test;
 using namespace std::chrono_literals;
 
+// Three buttons bound to a real action, so that they are placed (a button without an action is
+// hidden). Nothing here presses them: a press on one would be a click.
 constexpr char kButtons[] =
-    R"(\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1}\\agent={\\name=B2}\\agent={\\name=B3}})";
+    R"(\\trigger=CAPTIONBUTTONTRIGGER{)"
+    R"(\\agent={\\name=B1\\action_name=Move\\action_kind=concrete\\operation_name=MOVETONEXTVIRTUALDESKTOP})"
+    R"(\\agent={\\name=B2\\action_name=Move\\action_kind=concrete\\operation_name=MOVETOPREVVIRTUALDESKTOP})"
+    R"(\\agent={\\name=B3\\action_name=Move\\action_kind=show_ui}})"
+    R"(\\action=MOVETOVIRTUALDESKTOPACTION{\\name=Move})";
 
 struct Program {
   const char* exe;  // as the stand-in launches it
@@ -42,7 +48,8 @@ const Program kPrograms[] = {
 };
 
 std::string Rules() {
-  std::string rules = R"({"event_log": false, "records": [{"group": {"skin": "Default", "rules": [)";
+  std::string rules = R"({"event_log": false, "desktops": [{"id": 1, "name": "One"}, {"id": 2, "name": "Two"}],)"
+      R"( "current_desktop": 1, "records": [{"group": {"skin": "Default", "rules": [)";
   bool first = true;
   for (const Program& p : kPrograms) {
     if (!first) rules += ",";
@@ -261,8 +268,8 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
       EXPECT_EQ(code, static_cast<DWORD_PTR>(HTCAPTION)) << "at " << x;
     }
 
-    // Moved by the caption, grabbed over the extra buttons.
-    ASSERT_TRUE(RealDrag(own.left - 20, y, 40, 30));
+    // Moved by the caption, grabbed left of the extra buttons (a press on one is its click).
+    ASSERT_TRUE(RealDrag(r.left + (own.left - r.left) / 3, y, 40, 30));
     EXPECT_TRUE(WaitFor([&] {
       RECT now{};
       ::GetWindowRect(wnd, &now);
