@@ -7,6 +7,7 @@
 
 #include "library/activators/agents.h"
 #include "library/captionbuttons/caption_button_interfaces.h"
+#include "library/captionbuttons/icon_manager.h"
 
 namespace dl::captionbuttons {
 
@@ -38,8 +39,8 @@ class TEACaptionButtonAgent
   void SetActiveState(int state) override { activeState_ = state; }
   [[nodiscard]] bool GetIsSqueezed() const override { return squeezed_; }
   void SetIsSqueezed(bool squeezed) override { squeezed_ = squeezed; }
-  // Painting is not built yet: the button draws nothing.
-  void Draw(HDC) override {}
+  // Paints the button into `dc`, or into the DC its trigger hands out when `dc` is null.
+  void Draw(HDC dc) override;
   [[nodiscard]] bool MouseOnButton(int x, int y) override;
 
   // Parameter "visible" (the toggle button's defaults to false, every other one's to true).
@@ -55,6 +56,19 @@ class TEACaptionButtonAgent
   void AfterMessage(subclassing::WindowMessage&, bool) override {}
   [[nodiscard]] int PressCount() const noexcept { return presses_; }
 
+  // Looks the button's pictures up again in the skin, from the operation its action would run
+  // next (the toggle button: its open or close picture); answers whether such an operation
+  // exists.
+  bool UpdateImages(activators::IAction* action);
+  void UpdateTogglePicture();
+  // The pressed look (the left button went down on the button and the cursor is on it).
+  [[nodiscard]] bool IsPressed() const noexcept { return pressed_; }
+  void SetPressed(bool pressed) noexcept { pressed_ = pressed; }
+  // What the last look-up found (tests).
+  [[nodiscard]] const TIcon* Image() const noexcept { return image_; }
+  [[nodiscard]] const TIcon* DownImage() const noexcept { return downImage_; }
+  [[nodiscard]] const TBackgroundIconSet& BackgroundIconSet() const noexcept { return backgroundSet_; }
+
  protected:
   void* FindInterface(const model::Guid& iid) noexcept override;
   [[nodiscard]] model::RefPtr<IEACaptionButtonAgentOwner> ButtonOwner() const;
@@ -62,6 +76,13 @@ class TEACaptionButtonAgent
 
  private:
   void UpdateRect();
+  // The operation whose pictures the button shows.
+  [[nodiscard]] model::RefPtr<activators::IOperation> CurrentOperationForPicture(activators::IAction* action) const;
+  // Looks the pictures and backgrounds up again when the skin, its load or the button's place
+  // in the row changed since the last look-up.
+  void RefreshPicturesIfStale(IEACaptionButtonAgentOwner& owner);
+  void UpdateBackgroundSet(IEACaptionButtonAgentOwner& owner);
+  void DrawButton(HDC dc);
 
   int left_ = 0;
   int top_ = 0;
@@ -71,6 +92,17 @@ class TEACaptionButtonAgent
   int activeState_ = 0;
   int presses_ = 0;
   std::wstring hint_;
+  bool pressed_ = false;
+  // The skin the pictures come from is held, so that they stay valid while it is.
+  model::RefPtr<TIconManager> picturesFrom_;
+  unsigned picturesLoad_ = 0;
+  int picturesCorner_ = -1;
+  bool picturesComposited_ = false;
+  bool picturesToolStyle_ = false;
+  bool picturesToggleOpen_ = false;
+  const TIcon* image_ = nullptr;
+  const TIcon* downImage_ = nullptr;
+  TBackgroundIconSet backgroundSet_{};
 };
 
 class TEACaptionButtonToggleAgent
