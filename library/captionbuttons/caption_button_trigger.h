@@ -153,8 +153,8 @@ class TEACaptionButtonTrigger
   HDC FloatingWindowMemoryDc() { return nullptr; }
   void PushFloatingWindowBitmap() {}
 
-  // Painting's timers, made on first use; the extender owns them, the trigger forgets them on
-  // detach after taking its handlers back.
+  // Painting's timers, made on first use; the extender owns (and frees) them, the trigger
+  // forgets them on detach.
   [[nodiscard]] subclassing::Timer* PaintTimer(subclassing::Timer*& slot, UINT interval, void (TEACaptionButtonTrigger::*onTimer)());
   void OnHotTimer();
   void OnAsyncDrawTimer();

@@ -92,7 +92,10 @@ subclassing::Timer* TEACaptionButtonTrigger::PaintTimer(subclassing::Timer*& slo
     if (!handler || !IsAttached()) return nullptr;
     slot = handler->CreateNewTimer();
     if (!slot) return nullptr;
-    slot->SetOnTimer([this, onTimer](subclassing::Timer&) {
+    subclassing::Timer* const* const current = &slot;
+    slot->SetOnTimer([this, onTimer, current](subclassing::Timer& timer) {
+      // A timer this trigger has forgotten is no longer its own.
+      if (*current != &timer) return;
       try {
         (this->*onTimer)();
       } catch (...) {
@@ -105,13 +108,10 @@ subclassing::Timer* TEACaptionButtonTrigger::PaintTimer(subclassing::Timer*& slo
 }
 
 void TEACaptionButtonTrigger::ForgetPaintTimers() {
-  for (subclassing::Timer** slot : {&hotTimer_, &asyncDrawTimer_, &drawCaptionButtonsTimer_}) {
-    if (!*slot) continue;
-    // The extender frees its timers later; until then they must not call into this trigger.
-    (*slot)->SetEnabled(false);
-    (*slot)->SetOnTimer(nullptr);
-    *slot = nullptr;
-  }
+  // Forgotten, not touched: the extender frees its timers before it detaches its parts.
+  hotTimer_ = nullptr;
+  asyncDrawTimer_ = nullptr;
+  drawCaptionButtonsTimer_ = nullptr;
 }
 
 void TEACaptionButtonTrigger::PrepareHotTimer() {
