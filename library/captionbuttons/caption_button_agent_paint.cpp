@@ -9,6 +9,7 @@
 namespace dl::captionbuttons {
 
 using activators::IAction;
+
 using activators::IOperation;
 
 model::RefPtr<IOperation> TEACaptionButtonAgent::CurrentOperationForPicture(IAction* action) const {
@@ -129,11 +130,13 @@ void TEACaptionButtonAgent::DrawButton(HDC given) {
       if (obtained) owner.ReleaseWindowDC(dc, squeezed);
     }
   } release{*owner, dc, given == nullptr, squeezed_, ::SaveDC(dc)};
-  ::SetWindowOrgEx(dc, -origin.x, -origin.y, nullptr);
+  // The button's place in the DC: its layout rectangle moved by the origin. (Moving the DC's
+  // origin instead would move a mirrored DC the other way.)
+  RECT placed = rect_;
+  ::OffsetRect(&placed, origin.x, origin.y);
 
   ButtonPaintInputs in;
-  in.rect = rect_;
-  in.origin = origin;
+  in.rect = placed;
   in.squeezed = squeezed_;
   in.composited = composited;
   in.doubleBuffered = !composited && !squeezed_;
@@ -169,24 +172,25 @@ void TEACaptionButtonAgent::DrawButton(HDC given) {
   in.gdiPlus = owner->GetGdiPlus();
   in.nonClientDpi = dpi;
 
-  if (!in.doubleBuffered) {
+  // A mirrored window DC (right-to-left window) is painted directly: copies between it and a
+  // buffer do not keep their places on every system. The geometry stays the buffered one.
+  if (!in.doubleBuffered || (::GetLayout(dc) & LAYOUT_RTL)) {
     in.dc = dc;
     PaintCaptionButton(in);
     return;
   }
   // Painted off-screen over a copy of what is under the button, then copied in one step.
-  const int width = rect_.right - rect_.left, height = rect_.bottom - rect_.top;
+  const int width = placed.right - placed.left, height = placed.bottom - placed.top;
   if (width <= 0 || height <= 0) return;
   platform::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
   platform::UniqueBitmap buffer(::CreateCompatibleBitmap(dc, width, height));
   if (!memory || !buffer) return;
   platform::ScopedSelectObject selected(memory.get(), buffer.get());
-  ::SetLayout(memory.get(), ::GetLayout(dc));
-  ::SetWindowOrgEx(memory.get(), rect_.left, rect_.top, nullptr);
-  ::BitBlt(memory.get(), rect_.left, rect_.top, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+  ::SetWindowOrgEx(memory.get(), placed.left, placed.top, nullptr);
+  ::BitBlt(memory.get(), placed.left, placed.top, width, height, dc, placed.left, placed.top, SRCCOPY);
   in.dc = memory.get();
   RECT painted = PaintCaptionButton(in);
-  if (!::IntersectRect(&painted, &painted, &rect_)) return;
+  if (!::IntersectRect(&painted, &painted, &placed)) return;
   ::BitBlt(dc, painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top, memory.get(),
            painted.left, painted.top, SRCCOPY);
 }

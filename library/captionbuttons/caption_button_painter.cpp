@@ -111,7 +111,7 @@ RECT PaintCaptionButton(const ButtonPaintInputs& in) noexcept {
       if (in.theme && !in.composited && !in.squeezed) {
         const auto drawThemeBackground = platform::Theme().drawThemeBackground;
         if (drawThemeBackground) {
-          const RECT strip{-in.origin.x, -in.origin.y, in.windowWidth - in.origin.x, in.captionStripHeight - in.origin.y};
+          const RECT strip{0, 0, in.windowWidth, in.captionStripHeight};
           drawThemeBackground(in.theme, in.dc, kWindowCaptionPart, in.active ? kCaptionActive : kCaptionInactive, &strip, &r);
         }
       }

@@ -1,6 +1,5 @@
 #pragma once
-// Paints one caption button into a DC whose coordinates are the button layout's (the caller
-// moves the DC's origin): the flat recoloured look, the skin's background image (over the
+// Paints one caption button into a DC whose coordinates are the window DC's: the flat recoloured look, the skin's background image (over the
 // visual style's caption background where one is drawn), or the classic push-button frame,
 // then the button's picture centred and scaled for the DPI.
 #include <windows.h>
@@ -13,8 +12,7 @@ namespace dl::captionbuttons {
 
 struct ButtonPaintInputs {
   HDC dc = nullptr;
-  RECT rect{};        // the button's layout rectangle
-  POINT origin{};     // where layout (0, 0) lies in the window DC
+  RECT rect{};        // the button's rectangle in the window DC (layout rectangle + origin)
   bool squeezed = false;
   bool composited = false;
   bool doubleBuffered = false;

@@ -354,7 +354,19 @@ TEST_F(CaptionPaintTest, RightToLeftWindowsShowTheButtonsAtTheirMirroredPlaces) 
   ::GetWindowRect(wnd, &window);
   // Mirrored: the row starts at the window's left side.
   EXPECT_LT(rects[0].left - window.left, window.right - rects[0].right);
-  EXPECT_EQ(WaitForLook(rects, {kMain, kGlyph}, dpi), "");
+  const std::string difference = WaitForLook(rects, {kMain, kGlyph}, dpi);
+  EXPECT_EQ(difference, "");
+  if (!difference.empty()) {
+    // Where the main background is instead, along the middle row of the caption.
+    const RECT strip = CaptionStrip(wnd);
+    const int y = (rects[0].top + rects[0].bottom) / 2;
+    const Grab g = GrabScreen({strip.left, y, strip.right, y + 1});
+    std::string runs;
+    for (int x = strip.left; x < strip.right; ++x)
+      if (g.At(x, y) == kMain && (x == strip.left || g.At(x - 1, y) != kMain)) runs += " " + std::to_string(x);
+    ADD_FAILURE() << "main background starts at" << runs << "; buttons at " << rects[0].left << ", " << rects[1].left << ", "
+                  << rects[2].left;
+  }
 }
 
 TEST_F(CaptionPaintTest, SkinEdgeCasesFallBackAsTheSkinAllows) {

@@ -19,6 +19,13 @@ LRESULT CALLBACK CountingProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return ::CallWindowProcW(g_previous, wnd, msg, wp, lp);
 }
 
+// Calls through the import table entry, as the patched program's own code does.
+void** g_entry = nullptr;
+BOOL SetText(HWND wnd, const wchar_t* text) {
+  void* const volatile* entry = g_entry;
+  return reinterpret_cast<BOOL(WINAPI*)(HWND, LPCWSTR)>(*entry)(wnd, text);
+}
+
 void* SystemSetWindowText() {
   return reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetWindowTextW"));
 }
@@ -31,6 +38,7 @@ TEST(UnchangedTitleText, APatchedImportSkipsAnUnchangedTextAndTheRestorePutsTheS
 
   void** entry = platform::FindImportEntry(::GetModuleHandleW(nullptr), "USER32.dll", "SetWindowTextW");
   ASSERT_TRUE(entry) << "the test program imports SetWindowTextW";
+  g_entry = entry;
   EXPECT_EQ(*entry, SystemSetWindowText());
   // Not notepad: the process's own start-up leaves the import alone.
   EXPECT_FALSE(InstallUnchangedTitleTextPatch());
@@ -40,33 +48,33 @@ TEST(UnchangedTitleText, APatchedImportSkipsAnUnchangedTextAndTheRestorePutsTheS
   EXPECT_EQ(*entry, reinterpret_cast<void*>(&SetWindowTextUnlessUnchanged));
   g_setTexts = 0;
   ::SetLastError(0);
-  EXPECT_TRUE(::SetWindowTextW(wnd, L"Same title"));
+  EXPECT_TRUE(SetText(wnd, L"Same title"));
   EXPECT_EQ(g_setTexts, 0) << "an unchanged text was set again";
   EXPECT_EQ(::GetLastError(), 0u);
-  EXPECT_TRUE(::SetWindowTextW(wnd, L"New title"));
+  EXPECT_TRUE(SetText(wnd, L"New title"));
   EXPECT_EQ(g_setTexts, 1);
   wchar_t text[64] = {};
   ::GetWindowTextW(wnd, text, 64);
   EXPECT_STREQ(text, L"New title");
   // A text longer than what is compared is always set.
   std::wstring longText(1500, L'x');
-  EXPECT_TRUE(::SetWindowTextW(wnd, longText.c_str()));
-  EXPECT_TRUE(::SetWindowTextW(wnd, longText.c_str()));
+  EXPECT_TRUE(SetText(wnd, longText.c_str()));
+  EXPECT_TRUE(SetText(wnd, longText.c_str()));
   EXPECT_EQ(g_setTexts, 3);
   // An empty text equal to an empty title is skipped; null counts as empty.
-  EXPECT_TRUE(::SetWindowTextW(wnd, L""));
+  EXPECT_TRUE(SetText(wnd, L""));
   EXPECT_EQ(g_setTexts, 4);
-  EXPECT_TRUE(::SetWindowTextW(wnd, nullptr));
+  EXPECT_TRUE(SetText(wnd, nullptr));
   EXPECT_EQ(g_setTexts, 4);
   // A window that is gone: the system's answer.
   HWND gone = ::CreateWindowExW(0, L"STATIC", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ::DestroyWindow(gone);
-  EXPECT_FALSE(::SetWindowTextW(gone, L"x"));
+  EXPECT_FALSE(SetText(gone, L"x"));
 
   RemoveUnchangedTitleTextPatch();
   EXPECT_FALSE(UnchangedTitleTextPatchInstalled());
   EXPECT_EQ(*entry, SystemSetWindowText());
-  EXPECT_TRUE(::SetWindowTextW(wnd, L""));
+  EXPECT_TRUE(SetText(wnd, L""));
   EXPECT_EQ(g_setTexts, 5) << "after the restore every text is set";
   ::DestroyWindow(wnd);
 }
