@@ -115,18 +115,19 @@ struct Look {
 // margins of 2 leave it as it is.
 RECT PaintedRect(const RECT& screen) { return {screen.left + 2, screen.top + 2, screen.right - 2, screen.bottom - 2}; }
 
-RECT PictureRect(const RECT& painted, int dpi) {
+// Centred; in a right-to-left window centred from the right (the DC is mirrored).
+RECT PictureRect(const RECT& painted, int dpi, bool rtl) {
   const int w = std::min<int>(::MulDiv(kPictureSize, dpi, 96), painted.right - painted.left);
   const int h = std::min<int>(::MulDiv(kPictureSize, dpi, 96), painted.bottom - painted.top);
-  const int x = painted.left + (painted.right - painted.left - w) / 2;
+  const int x = rtl ? painted.right - (painted.right - painted.left - w) / 2 - w : painted.left + (painted.right - painted.left - w) / 2;
   const int y = painted.top + (painted.bottom - painted.top - h) / 2;
   return {x, y, x + w, y + h};
 }
 
 // Every pixel of the painted rectangle as the skin's images give it; the first difference.
-std::string CompareLook(const RECT& screenRect, const Look& look, int dpi) {
+std::string CompareLook(const RECT& screenRect, const Look& look, int dpi, bool rtl = false) {
   const RECT painted = PaintedRect(screenRect);
-  const RECT picture = PictureRect(painted, dpi);
+  const RECT picture = PictureRect(painted, dpi, rtl);
   const Grab g = GrabScreen(painted);
   for (int y = painted.top; y < painted.bottom; ++y)
     for (int x = painted.left; x < painted.right; ++x) {
@@ -143,12 +144,13 @@ std::string CompareLook(const RECT& screenRect, const Look& look, int dpi) {
 }
 
 // Polls until every button shows the look; the last difference otherwise.
-std::string WaitForLook(const std::vector<RECT>& rects, const Look& look, int dpi, std::chrono::milliseconds limit = 3s) {
+std::string WaitForLook(const std::vector<RECT>& rects, const Look& look, int dpi, bool rtl = false,
+                        std::chrono::milliseconds limit = 3s) {
   std::string difference;
   PumpUntil([&] {
     difference.clear();
     for (const RECT& r : rects) {
-      difference = CompareLook(r, look, dpi);
+      difference = CompareLook(r, look, dpi, rtl);
       if (!difference.empty()) return false;
     }
     return true;
@@ -354,7 +356,7 @@ TEST_F(CaptionPaintTest, RightToLeftWindowsShowTheButtonsAtTheirMirroredPlaces) 
   ::GetWindowRect(wnd, &window);
   // Mirrored: the row starts at the window's left side.
   EXPECT_LT(rects[0].left - window.left, window.right - rects[0].right);
-  const std::string difference = WaitForLook(rects, {kMain, kGlyph}, dpi);
+  const std::string difference = WaitForLook(rects, {kMain, kGlyph}, dpi, true);
   EXPECT_EQ(difference, "");
   if (!difference.empty()) {
     // Where the main background is instead, along the middle row of the caption.
@@ -430,17 +432,21 @@ TEST_F(CaptionPaintTest, WithoutABackgroundImageAStylePaintsNothingAndTheClassic
     EXPECT_TRUE(GrabScreen(strip) == unextended) << "a visual style without background images painted something";
     return;
   }
-  // A push-button frame, the picture in its middle.
+  // A push-button frame (inside the button less its pixel at each side and the buffer's inset),
+  // the picture in its middle.
   const std::uint32_t face = ::GetSysColor(COLOR_BTNFACE);
   const std::uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  std::uint32_t centre = 0, side = 0;
   EXPECT_TRUE(PumpUntil([&] {
     for (const RECT& r : rects) {
       const Grab g = GrabScreen(r);
       const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-      if (g.At(cx, cy) != kGlyph || g.At(r.left + 3, cy) != faceRgb) return false;
+      centre = g.At(cx, cy);
+      side = g.At(cx, r.top + 4);  // inside the frame's two edge rows, above the picture
+      if (centre != kGlyph || side != faceRgb) return false;
     }
     return true;
-  }, 3s)) << "no classic frame with the picture";
+  }, 3s)) << "no classic frame with the picture: centre " << std::hex << centre << ", side " << side << ", face " << faceRgb;
 }
 
 TEST_F(CaptionPaintTest, DesaturatedSkinsPaintFlatGlyphsInTheCaptionTextColour) {
@@ -450,6 +456,13 @@ TEST_F(CaptionPaintTest, DesaturatedSkinsPaintFlatGlyphsInTheCaptionTextColour) 
   HWND wnd = NewStyledWindow(WS_OVERLAPPEDWINDOW, 0, 640, 300);
   auto trigger = ExtendStyled(wnd, ButtonsRule(3, kSkinRule));
   ASSERT_TRUE(trigger);
+  if (trigger->CheckComposition()) {
+    // Composited buttons live in the floating window; this window paints its own frame.
+    owner->extenders.back()->SetProp(L"ForceDisableComposition", 1);
+    ::SendMessageW(wnd, WM_DWMCOMPOSITIONCHANGED, 0, 0);
+    ASSERT_FALSE(trigger->CheckComposition());
+    ::RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  }
   ASSERT_TRUE(trigger->GetColorScheme());
   const COLORREF text = ::GetSysColor(COLOR_CAPTIONTEXT);
   const std::uint32_t textRgb = (GetRValue(text) << 16) | (GetGValue(text) << 8) | GetBValue(text);
