@@ -538,6 +538,43 @@ TEST_F(CaptionPaintTest, ThemeChangesAndDestroyedIconsNeitherCrashNorLeak) {
   EXPECT_EQ(WaitForLook(Rects(*trigger), {kMain, kGlyph}, dpi), "");
 }
 
+// Windows that repaint their caption behind the library's back (class "EXCEL7", for one) get
+// their buttons redrawn every 100 ms; others do not run that timer.
+TEST_F(CaptionPaintTest, ARedrawTimerRestoresTheButtonsOfWindowsThatPaintOverThem) {
+  Publish({Skin("Glass", FullImages())});
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"EXCEL7";
+  ::RegisterClassW(&wc);
+  HWND sheet = ::CreateWindowExW(0, L"EXCEL7", L"Sheet", WS_OVERLAPPEDWINDOW, 120, 100, 640, 300, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+  ASSERT_TRUE(sheet);
+  ::ShowWindow(sheet, SW_SHOW);
+  ::SetForegroundWindow(sheet);
+  ::UpdateWindow(sheet);
+  auto trigger = ExtendStyled(sheet, ButtonsRule(3, kSkinRule));
+  ASSERT_TRUE(trigger);
+  EXPECT_TRUE(trigger->RedrawTimerRunning());
+  const std::vector<RECT> rects = Rects(*trigger);
+  ASSERT_EQ(WaitForLook(rects, {kMain, kGlyph}, dpi), "");
+  // The application paints over its caption, with no message the library would see.
+  HDC dc = ::GetWindowDC(sheet);
+  RECT window{};
+  ::GetWindowRect(sheet, &window);
+  RECT over = rects[0];
+  ::OffsetRect(&over, -window.left, -window.top);
+  ::FillRect(dc, &over, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::ReleaseDC(sheet, dc);
+  EXPECT_EQ(WaitForLook({rects[0]}, {kMain, kGlyph}, dpi, false, 1s), "") << "the redraw timer did not restore the button";
+
+  HWND plain = NewStyledWindow(WS_OVERLAPPEDWINDOW, 0, 640, 300);
+  auto plainTrigger = ExtendStyled(plain, ButtonsRule(3, kSkinRule));
+  ASSERT_TRUE(plainTrigger);
+  EXPECT_FALSE(plainTrigger->RedrawTimerRunning());
+}
+
 // What painting costs a frame paint: the extended window's against the same window without the
 // rule, in one run.
 TEST_F(CaptionPaintTest, FramePaintCostsLittleMoreThanTheUnextendedWindows) {
