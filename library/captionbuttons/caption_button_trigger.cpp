@@ -163,9 +163,9 @@ void TEACaptionButtonTrigger::AttachWindow() {
   runDrawTimerAlways_ = model::SameText(cls, L"EXCEL7") || cls.find(L"HwndWrapper[X1.exe;;") != std::wstring::npos;
   runDrawTimerNonComposited_ = (exe.lowerName == L"outlook.exe" && model::SameText(cls, L"rctrl_renwnd32")) ||
                                (handler && handler->IsGoogleChromeWindow());
-  StartRedrawTimerByRule();
   liveMailCaptionWindow_ = wnd ? ::FindWindowExW(wnd, nullptr, kLiveMailBarClass, nullptr) : nullptr;
   TTrigger::AttachWindow();
+  StartRedrawTimerByRule();  // attached now: the extender makes timers for attached parts
   if (toggleAgent_) toggleAgent_->AttachWindow();
   if (handler) handler->Office2007SubclassingSubscribe(this);
   Changed();

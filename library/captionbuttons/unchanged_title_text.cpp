@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "library/runtime/process_local_storage.h"
 #include "library/windows/process_flags.h"
 #include "platform/import_table_patch.h"
 
@@ -22,6 +23,8 @@ SetWindowTextFn SystemSetWindowText() noexcept {
 }  // namespace
 
 BOOL WINAPI SetWindowTextUnlessUnchanged(HWND wnd, LPCWSTR text) noexcept {
+  // The library stays while a call is in it (the system's function may run a message loop).
+  runtime::StorageBusyScope busy;
   const wchar_t* wanted = text ? text : L"";
   const std::size_t wantedLength = std::wcslen(wanted);
   if (wantedLength <= static_cast<std::size_t>(kMaxCompared)) {
