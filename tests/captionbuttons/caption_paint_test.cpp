@@ -538,6 +538,28 @@ TEST_F(CaptionPaintTest, ThemeChangesAndDestroyedIconsNeitherCrashNorLeak) {
   EXPECT_EQ(WaitForLook(Rects(*trigger), {kMain, kGlyph}, dpi), "");
 }
 
+// The toggle button (shown when buttons are squeezed behind it) shows "OPENTOGGLEBUTTON" while
+// its window is closed; a right-to-left window swaps it for "CLOSETOGGLEBUTTON".
+TEST_F(CaptionPaintTest, TheToggleButtonShowsItsOpenPictureAndRightToLeftTheCloseOne) {
+  constexpr std::uint32_t kOpen = 0x00FFFF, kClose = 0xFF8000;
+  auto open = SolidIcon(16, kOpen), close = SolidIcon(16, kClose);
+  std::vector<sb::ImageSpec> images = FullImages();
+  images.push_back(Image("OPENTOGGLEBUTTON", open.get(), kPictureSize, kPictureSize));
+  images.push_back(Image("CLOSETOGGLEBUTTON", close.get(), kPictureSize, kPictureSize));
+  Publish({Skin("Glass", images)});
+  for (const bool rtl : {false, true}) {
+    HWND wnd = NewStyledWindow(WS_OVERLAPPEDWINDOW, rtl ? WS_EX_LAYOUTRTL : 0, 640, 300);
+    auto trigger = ExtendStyled(wnd, ButtonsRule(3, kSkinRule + L"\\toggle_button=-1"));
+    ASSERT_TRUE(trigger);
+    auto toggle = trigger->ToggleAgent();
+    ASSERT_TRUE(toggle && toggle->IsVisible()) << "every button squeezed: the toggle button shows";
+    const RECT r = toggle->GetScreenRect();
+    // The tight background falls back to the normal one.
+    EXPECT_EQ(WaitForLook({r}, {kMain, rtl ? kClose : kOpen}, dpi, rtl), "") << (rtl ? "right to left" : "left to right");
+    ::DestroyWindow(wnd);
+  }
+}
+
 // Windows that repaint their caption behind the library's back (class "EXCEL7", for one) get
 // their buttons redrawn every 100 ms; others do not run that timer.
 TEST_F(CaptionPaintTest, ARedrawTimerRestoresTheButtonsOfWindowsThatPaintOverThem) {
