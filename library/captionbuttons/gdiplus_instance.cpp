@@ -9,8 +9,15 @@ bool GdiPlusInstance::Startup() noexcept {
   if (!tokenLock_.compare_exchange_strong(expected, 1)) return IsAvailable();
   const auto& gdiplus = platform::Gdiplus();
   ULONG_PTR token = 0;
-  const platform::GdiplusFunctions::StartupInput input;
-  if (!gdiplus.Complete() || gdiplus.startup(&token, &input, nullptr) != 0 || token == 0) {
+  // Without GDI+'s own background thread: shutting down never waits for a thread, which matters
+  // when the library unloads from inside a foreign process. (It only serves image codecs.)
+  platform::GdiplusFunctions::StartupInput input;
+  input.suppressBackgroundThread = TRUE;
+  struct {
+    void* hook = nullptr;
+    void* unhook = nullptr;
+  } output;
+  if (!gdiplus.Complete() || gdiplus.startup(&token, &input, &output) != 0 || token == 0) {
     // A failed start-up leaves the lock free for a later attempt.
     tokenLock_.store(0);
     return false;

@@ -513,6 +513,41 @@ TEST_F(CaptionPaintTest, FlatBackgroundAlphaStaysWithinOneAnd254) {
   ::DeleteDC(dc);
 }
 
+// One start-up per instance; drawing holds it; shutdown waits for a drawing in progress and
+// leaves the instance startable again.
+TEST(GdiPlusInstanceTest, ShutdownWaitsForTheDrawingThatHoldsIt) {
+  GdiPlusInstance gdiPlus;
+  EXPECT_FALSE(gdiPlus.IsAvailable());
+  EXPECT_FALSE(gdiPlus.Acquire()) << "nothing to hold before the start-up";
+  EXPECT_EQ(gdiPlus.Usage(), 0);
+  if (!gdiPlus.Startup()) GTEST_SKIP() << "no GDI+ here";
+  EXPECT_TRUE(gdiPlus.Startup()) << "a second start-up finds it running";
+  ASSERT_TRUE(gdiPlus.Acquire());
+  EXPECT_EQ(gdiPlus.Usage(), 1);
+  struct Shared {
+    GdiPlusInstance* instance;
+    ULONGLONG doneAt = 0;
+  } shared{&gdiPlus};
+  HANDLE thread = ::CreateThread(nullptr, 0, [](void* p) -> DWORD {
+    auto* s = static_cast<Shared*>(p);
+    s->instance->Shutdown();
+    s->doneAt = ::GetTickCount64();
+    return 0;
+  }, &shared, 0, nullptr);
+  ASSERT_TRUE(thread);
+  ::Sleep(150);
+  EXPECT_EQ(shared.doneAt, 0u) << "shutdown went on while a drawing held GDI+";
+  EXPECT_FALSE(gdiPlus.Acquire()) << "a shutdown under way admits no new drawing";
+  const ULONGLONG releasedAt = ::GetTickCount64();
+  gdiPlus.Release();
+  EXPECT_EQ(::WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  ::CloseHandle(thread);
+  EXPECT_GE(shared.doneAt, releasedAt);
+  EXPECT_FALSE(gdiPlus.IsAvailable());
+  EXPECT_TRUE(gdiPlus.Startup()) << "started again after the shutdown";
+  gdiPlus.Shutdown();
+}
+
 TEST_F(CaptionPaintTest, ThemeChangesAndDestroyedIconsNeitherCrashNorLeak) {
   auto doomed = SolidIcon(16, kHot);
   std::vector<sb::ImageSpec> images = FullImages();
