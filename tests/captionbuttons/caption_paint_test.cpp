@@ -314,8 +314,7 @@ TEST_F(CaptionPaintTest, ButtonsAreInTheFirstFrameAndComeBackAfterCaptionChanges
   ::SetWindowTextW(wnd, L"Another caption, rather longer than the first one was");
   EXPECT_EQ(WaitForLook(rects, {kMain, kGlyph}, dpi), "");
 
-  // 200 resizes: after each group the buttons stand where the layout puts them; the process's
-  // GDI objects do not grow.
+  // 200 resizes: after each group the buttons stand where the layout puts them.
   const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
   for (int i = 0; i < 200; ++i) {
     ::SetWindowPos(wnd, nullptr, 0, 0, 500 + (i * 7) % 300, 260 + (i * 3) % 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -324,9 +323,18 @@ TEST_F(CaptionPaintTest, ButtonsAreInTheFirstFrameAndComeBackAfterCaptionChanges
     }
   }
   EXPECT_EQ(WaitForLook(Rects(*trigger), {kMain, kGlyph}, dpi), "");
-  for (int i = 0; i < 1000; ++i) trigger->DrawButtonsNow();
+  // Wine counts no GDI objects (GetGuiResources answers 0): there, a leak shows as the process's
+  // handle table running out, after which nothing can be painted. 30 000 repaints of three
+  // buttons exhaust it with one object lost in every repaint.
+  for (int i = 0; i < 30000; ++i) trigger->DrawButtonsNow();
   const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
   EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects grew over the repaints";
+  HDC probe = ::CreateCompatibleDC(nullptr);
+  EXPECT_TRUE(probe) << "GDI handles ran out";
+  if (probe) ::DeleteDC(probe);
+  // Painted over, the buttons come back: there were handles left to paint them with.
+  ::RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(WaitForLook(Rects(*trigger), {kMain, kGlyph}, dpi), "");
 }
 
 TEST_F(CaptionPaintTest, RemovingTheRuleLeavesTheUnextendedFramePixelForPixel) {
