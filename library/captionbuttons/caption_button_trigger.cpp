@@ -120,7 +120,7 @@ void TEACaptionButtonTrigger::Bind() {
   TTrigger::Bind();
   // The pool calls OnSkinChanged at once for every skin it has.
   if (model::RefPtr<rules::IIconManagerPool> pool = rules::ProcessIconManagerPool()) {
-    subscribedPool_ = pool;
+    SetSubscribedPool(pool);
     pool->Subscribe(this);
   }
   if (IWindowHandler* handler = GetWindowHandler()) handler->PropChangeSubscribe(this);
@@ -130,7 +130,10 @@ void TEACaptionButtonTrigger::Bind() {
 void TEACaptionButtonTrigger::Unbind() {
   if (toggleAgent_) toggleAgent_->Unbind();
   if (IWindowHandler* handler = GetWindowHandler()) handler->PropChangeUnsubscribe(this);
-  if (model::RefPtr<rules::IIconManagerPool> pool = std::move(subscribedPool_)) pool->Unsubscribe(this);
+  if (model::RefPtr<rules::IIconManagerPool> pool = SubscribedPool()) {
+    SetSubscribedPool(nullptr);
+    pool->Unsubscribe(this);
+  }
   SetIconManager(nullptr);
   TTrigger::Unbind();
 }

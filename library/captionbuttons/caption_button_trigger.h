@@ -161,6 +161,8 @@ class TEACaptionButtonTrigger
   void StartRedrawTimerByRule();
   void ForgetPaintTimers();
   void SetIconManager(model::RefPtr<TIconManager> manager);
+  [[nodiscard]] model::RefPtr<rules::IIconManagerPool> SubscribedPool();
+  void SetSubscribedPool(model::RefPtr<rules::IIconManagerPool> pool);
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -214,7 +216,8 @@ class TEACaptionButtonTrigger
   bool sizedWithoutRedraw_ = false;  // the size change in progress repaints nothing itself
   WindowTheme theme_;
   // Painting.
-  mutable SRWLOCK iconManagerLock_ = SRWLOCK_INIT;  // the pool may swap the manager from its thread
+  // The pool calls from its own thread: the manager and the pool are swapped under this lock.
+  mutable SRWLOCK iconManagerLock_ = SRWLOCK_INIT;
   model::RefPtr<TIconManager> iconManager_;
   model::RefPtr<rules::IIconManagerPool> subscribedPool_;
   subclassing::Timer* hotTimer_ = nullptr;

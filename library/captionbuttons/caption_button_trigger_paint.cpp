@@ -35,6 +35,18 @@ void TEACaptionButtonTrigger::SetIconManager(model::RefPtr<TIconManager> manager
   iconManager_ = std::move(manager);
 }
 
+model::RefPtr<rules::IIconManagerPool> TEACaptionButtonTrigger::SubscribedPool() {
+  platform::SharedSrwLock lock(iconManagerLock_);
+  return subscribedPool_;
+}
+
+void TEACaptionButtonTrigger::SetSubscribedPool(model::RefPtr<rules::IIconManagerPool> pool) {
+  model::RefPtr<rules::IIconManagerPool> old;  // released outside the lock
+  platform::ExclusiveSrwLock lock(iconManagerLock_);
+  old = std::move(subscribedPool_);
+  subscribedPool_ = std::move(pool);
+}
+
 void TEACaptionButtonTrigger::OnSkinChanged(const std::string& skinName) {
   try {
     OnSkinChanged(platform::AnsiToWide(skinName));
@@ -45,7 +57,8 @@ void TEACaptionButtonTrigger::OnSkinChanged(const std::string& skinName) {
 
 void TEACaptionButtonTrigger::OnSkinChanged(const std::wstring& skinName) {
   if (!model::SameText(skinName, skinName_)) return;
-  model::RefPtr<rules::IIconManagerPool> pool = subscribedPool_ ? subscribedPool_ : rules::ProcessIconManagerPool();
+  model::RefPtr<rules::IIconManagerPool> pool = SubscribedPool();
+  if (!pool) pool = rules::ProcessIconManagerPool();
   model::RefPtr<TIconManager> manager = pool && !skinName_.empty() ? pool->GetIconManager(platform::WideToAnsi(skinName_)) : nullptr;
   const bool desaturated = manager && manager->DesaturatedIcons();
   SetIconManager(std::move(manager));
@@ -65,12 +78,14 @@ void TEACaptionButtonTrigger::OnSkinChanged(const std::wstring& skinName) {
 }
 
 void TEACaptionButtonTrigger::OnDestroy() {
-  subscribedPool_ = nullptr;
+  SetSubscribedPool(nullptr);
   SetIconManager(nullptr);
 }
 
 GdiPlusInstance* TEACaptionButtonTrigger::GetGdiPlus() {
-  auto* pool = dynamic_cast<TIconManagerPool*>(subscribedPool_.Get());
+  // The trigger holds the pool until it unbinds: the instance outlives any painting.
+  const model::RefPtr<rules::IIconManagerPool> subscribed = SubscribedPool();
+  auto* pool = dynamic_cast<TIconManagerPool*>(subscribed.Get());
   return pool ? &pool->GdiPlus() : nullptr;
 }
 
