@@ -67,6 +67,29 @@ const ThemeFunctions& Theme() noexcept {
     Resolve(f.openThemeData, uxtheme, "OpenThemeData");
     Resolve(f.closeThemeData, uxtheme, "CloseThemeData");
     Resolve(f.getCurrentThemeName, uxtheme, "GetCurrentThemeName");
+    Resolve(f.drawThemeBackground, uxtheme, "DrawThemeBackground");
+    return f;
+  }();
+  return functions;
+}
+
+const GdiplusFunctions& Gdiplus() noexcept {
+  static const GdiplusFunctions functions = [] {
+    GdiplusFunctions f;
+    const HMODULE gdiplus = SystemModule(L"gdiplus.dll");
+    Resolve(f.startup, gdiplus, "GdiplusStartup");
+    Resolve(f.shutdown, gdiplus, "GdiplusShutdown");
+    Resolve(f.createFromHdc, gdiplus, "GdipCreateFromHDC");
+    Resolve(f.deleteGraphics, gdiplus, "GdipDeleteGraphics");
+    Resolve(f.createBitmapFromScan0, gdiplus, "GdipCreateBitmapFromScan0");
+    Resolve(f.disposeImage, gdiplus, "GdipDisposeImage");
+    Resolve(f.createImageAttributes, gdiplus, "GdipCreateImageAttributes");
+    Resolve(f.setImageAttributesColorMatrix, gdiplus, "GdipSetImageAttributesColorMatrix");
+    Resolve(f.disposeImageAttributes, gdiplus, "GdipDisposeImageAttributes");
+    Resolve(f.drawImageRectRectI, gdiplus, "GdipDrawImageRectRectI");
+    Resolve(f.createSolidFill, gdiplus, "GdipCreateSolidFill");
+    Resolve(f.fillRectangleI, gdiplus, "GdipFillRectangleI");
+    Resolve(f.deleteBrush, gdiplus, "GdipDeleteBrush");
     return f;
   }();
   return functions;

@@ -38,6 +38,37 @@ struct ThemeFunctions {
   HANDLE(WINAPI* openThemeData)(HWND, LPCWSTR) = nullptr;
   HRESULT(WINAPI* closeThemeData)(HANDLE) = nullptr;
   HRESULT(WINAPI* getCurrentThemeName)(LPWSTR, int, LPWSTR, int, LPWSTR, int) = nullptr;
+  HRESULT(WINAPI* drawThemeBackground)(HANDLE, HDC, int, int, const RECT*, const RECT*) = nullptr;
+};
+
+// GDI+'s flat interface, for the recoloured caption-button glyphs: few processes ever need it.
+// The object types are opaque here; the enumerations are plain integers.
+struct GdiplusFunctions {
+  struct StartupInput {
+    UINT32 version = 1;
+    void* debugEventCallback = nullptr;
+    BOOL suppressBackgroundThread = FALSE;
+    BOOL suppressExternalCodecs = FALSE;
+  };
+  using Status = int;  // 0: Ok
+  int(WINAPI* startup)(ULONG_PTR*, const StartupInput*, void*) = nullptr;
+  void(WINAPI* shutdown)(ULONG_PTR) = nullptr;
+  Status(WINAPI* createFromHdc)(HDC, void** graphics) = nullptr;
+  Status(WINAPI* deleteGraphics)(void*) = nullptr;
+  Status(WINAPI* createBitmapFromScan0)(INT, INT, INT, INT, BYTE*, void** bitmap) = nullptr;
+  Status(WINAPI* disposeImage)(void*) = nullptr;
+  Status(WINAPI* createImageAttributes)(void** attributes) = nullptr;
+  Status(WINAPI* setImageAttributesColorMatrix)(void*, INT, BOOL, const float*, const float*, INT) = nullptr;
+  Status(WINAPI* disposeImageAttributes)(void*) = nullptr;
+  Status(WINAPI* drawImageRectRectI)(void*, void*, INT, INT, INT, INT, INT, INT, INT, INT, INT, void*, void*, void*) = nullptr;
+  Status(WINAPI* createSolidFill)(UINT32 argb, void** brush) = nullptr;
+  Status(WINAPI* fillRectangleI)(void*, void*, INT, INT, INT, INT) = nullptr;
+  Status(WINAPI* deleteBrush)(void*) = nullptr;
+  [[nodiscard]] bool Complete() const noexcept {
+    return startup && shutdown && createFromHdc && deleteGraphics && createBitmapFromScan0 && disposeImage &&
+           createImageAttributes && setImageAttributesColorMatrix && disposeImageAttributes && drawImageRectRectI &&
+           createSolidFill && fillRectangleI && deleteBrush;
+  }
 };
 
 // comctl32's image lists, for menu images: most processes never show one.
@@ -63,6 +94,7 @@ struct ImageListFunctions {
 [[nodiscard]] const ShcoreFunctions& Shcore() noexcept;
 [[nodiscard]] const DwmFunctions& Dwm() noexcept;
 [[nodiscard]] const ThemeFunctions& Theme() noexcept;
+[[nodiscard]] const GdiplusFunctions& Gdiplus() noexcept;
 [[nodiscard]] const Ole32Functions& Ole32() noexcept;
 [[nodiscard]] const ShlwapiFunctions& Shlwapi() noexcept;
 // Registers the common-control classes the library's own windows use ("tooltips_class32") in a

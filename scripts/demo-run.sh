@@ -3,7 +3,7 @@
 set -uo pipefail
 bin="$DL_CROSS_BIN"; out="$DL_DEMO_OUT"
 record="$out/devcenter.jsonl"
-rm -f "$out/screenshot.png" "$out/window_menu.png" "$record"
+rm -f "$out/screenshot.png" "$out/window_menu.png" "$out/caption_buttons.png" "$record"
 win_record="Z:${record//\//\\}"
 rules="$(cd "$(dirname "$0")/.." && pwd)/tools/devcenter/examples/demo_rules.json"
 win_rules="Z:${rules//\//\\}"
@@ -12,7 +12,8 @@ echo "--- devcenter: start the host, launch Wine's programs, check the library i
 timeout 180 "$DL_WINE_LOADER" "$bin/devcenter.exe" run --launch 'C:\windows\system32\notepad.exe' \
   --launch regedit.exe --launch winecfg.exe --launch winemine.exe --launch taskmgr.exe --launch winefile.exe \
   --launch 'C:\Program Files\Windows NT\Accessories\wordpad.exe' \
-  --hold-ms 90000 --show-event-log --rules "$win_rules" --log "$win_record" > "$out/devcenter.out" 2>&1 &
+  --hold-ms 90000 --show-event-log --rules "$win_rules" --log "$win_record" --ruled-window "Skin preview" \
+  > "$out/devcenter.out" 2>&1 &
 dc=$!
 
 # While the programs are up (the devcenter holds them for a few seconds), take the screenshot.
@@ -31,6 +32,15 @@ if command -v xdotool >/dev/null; then
   sleep 1
 fi
 /usr/bin/import -display "$DISPLAY" -window root "$out/screenshot.png" 2>/dev/null || echo "demo: screenshot failed" >&2
+
+echo "--- caption buttons: notepad's (classic frames: its icons are the stand-in's, another process's) and the stand-in's own window (the skin's pictures)"
+if command -v xdotool >/dev/null && notepad=$(xdotool search --onlyvisible --name 'Notepad$' | head -1) && [ -n "$notepad" ]; then
+  xdotool windowmove "$notepad" 40 520; xdotool windowraise "$notepad"; sleep 0.5
+  preview=$(xdotool search --onlyvisible --name '^Skin preview$' | head -1)
+  [ -n "$preview" ] && { xdotool windowraise "$preview"; sleep 0.5; }
+  /usr/bin/import -display "$DISPLAY" -window root "$out/caption_buttons.png" 2>/dev/null || echo "demo: caption-button screenshot failed" >&2
+  echo "    $out/caption_buttons.png"
+fi
 
 echo "--- notepad's window menu: Alt+Space, then the \"Move to\" sub-menu by its access key"
 notepad_visible() { [ -n "$(xdotool search --onlyvisible --name 'Notepad$' 2>/dev/null | head -1)" ]; }
@@ -73,6 +83,7 @@ step "window rules published as service and rule blocks" '"rules_published"'
 step "host reported ready (service message, wParam 73)" '"ready_message"'
 step "host set the startup event" '"startup_event"'
 step "notepad started" '"app_started"'
+step "the stand-in opened its own ruled window" '"event":"ruled_window".*"window"'
 step "dlmemb64.dll mapped into notepad" '"module".*"mapped":true'
 step "the library built its application inside notepad" '"application":true,"event":"library_state"'
 step "the stand-in's messenger server is up" '"server_ready"'
@@ -89,5 +100,5 @@ sed -n 's/.*"notice":{"caption":"\([^"]*\)","class":"\([^"]*\)","exe":"\([^"]*\)
 echo "--- processes that registered with the stand-in, and the requests they sent"
 grep '"link_summary"' "$record" 2>/dev/null | tr -d '\r' || echo "  (no summary)"
 echo "--- record: $record"
-echo "--- screenshots: $out/screenshot.png, $out/window_menu.png"
+echo "--- screenshots: $out/screenshot.png, $out/caption_buttons.png, $out/window_menu.png"
 exit "$rc"

@@ -3,15 +3,17 @@
 # change what the whole prefix sees (screen DPI, reported Windows version) or the whole display
 # (a compositing manager). The prefix is a hard-linked copy of the tree's prefix ($WINEPREFIX,
 # made by scripts/testbed.sh) whose registry files are real copies, removed afterwards.
-#   scripts/private-prefix.sh [--dpi N] [--windows win10] [--compositor] -- <command> [args...]
+#   scripts/private-prefix.sh [--dpi N] [--windows win10] [--classic] [--compositor] -- <command> [args...]
+# --classic switches the visual style off (the classic look).
 # Ends with the command's exit code; 77 when something it needs is missing.
 set -uo pipefail
-dpi=""; windows=""; compositor=0
+dpi=""; windows=""; compositor=0; classic=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --dpi) dpi="$2"; shift 2 ;;
     --windows) windows="$2"; shift 2 ;;
     --compositor) compositor=1; shift ;;
+    --classic) classic=1; shift ;;
     --) shift; break ;;
     *) echo "private-prefix: unknown option $1" >&2; exit 2 ;;
   esac
@@ -64,6 +66,9 @@ export WINEPREFIX="$prefix"
 reg() { timeout 60 "$loader" reg add "$@" /f >/dev/null 2>&1; }
 if [ -n "$dpi" ]; then reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" || exit 77; fi
 if [ -n "$windows" ]; then reg 'HKCU\Software\Wine' /v Version /t REG_SZ /d "$windows" || exit 77; fi
+if [ "$classic" = 1 ]; then
+  reg 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0 || exit 77
+fi
 # The registry is read when processes start: let the wineserver write it out first.
 timeout 60 "$wineserver_bin" -w || true
 "$@"

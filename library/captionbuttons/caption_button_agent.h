@@ -10,6 +10,7 @@
 
 #include "library/activators/agents.h"
 #include "library/captionbuttons/caption_button_interfaces.h"
+#include "library/captionbuttons/icon_manager.h"
 
 namespace dl::captionbuttons {
 
@@ -44,8 +45,8 @@ class TEACaptionButtonAgent
   void SetActiveState(int state) override { activeState_ = state; }
   [[nodiscard]] bool GetIsSqueezed() const override { return squeezed_; }
   void SetIsSqueezed(bool squeezed) override { squeezed_ = squeezed; }
-  // Painting is not built yet: the button draws nothing.
-  void Draw(HDC) override {}
+  // Paints the button into `dc`, or into the DC its trigger hands out when `dc` is null.
+  void Draw(HDC dc) override;
   [[nodiscard]] bool MouseOnButton(int x, int y) override;
 
   // Parameter "visible" (the toggle button's defaults to false, every other one's to true).
@@ -75,8 +76,6 @@ class TEACaptionButtonAgent
   // The operation that gives the button its picture and hint, for `context` (nil: this agent).
   [[nodiscard]] virtual model::RefPtr<activators::IOperation> GetOperation(activators::IAction& action,
                                                                            activators::IAgent* context);
-  // Reloads the button's pictures from the action's operation; true when there is one.
-  virtual bool UpdateImages(activators::IAction& action);
   // IEAContextMenuOwner: the action's menu for caption buttons, at the cursor.
   void PopupMenu() override;
 
@@ -85,6 +84,17 @@ class TEACaptionButtonAgent
   [[nodiscard]] bool IsRightButtonDown() const noexcept { return mouseRButtonDown_; }
   [[nodiscard]] bool IsPressed() const noexcept { return pressed_; }
   [[nodiscard]] bool IsQuickbooksWindow() const noexcept { return isQuickbooksWindow_; }
+
+  // Looks the button's pictures up again in the skin, from the operation its action would run
+  // next (the toggle button: its open or close picture); answers whether such an operation
+  // exists.
+  virtual bool UpdateImages(activators::IAction* action);
+  void UpdateTogglePicture();
+  void SetPressed(bool pressed) noexcept { pressed_ = pressed; }
+  // What the last look-up found (tests).
+  [[nodiscard]] const TIcon* Image() const noexcept { return image_; }
+  [[nodiscard]] const TIcon* DownImage() const noexcept { return downImage_; }
+  [[nodiscard]] const TBackgroundIconSet& BackgroundIconSet() const noexcept { return backgroundSet_; }
 
  protected:
   void* FindInterface(const model::Guid& iid) noexcept override;
@@ -114,6 +124,11 @@ class TEACaptionButtonAgent
   bool OnRightDown(subclassing::WindowMessage& message);
   bool OnRightUp(subclassing::WindowMessage& message);
   bool OnMouseMove(subclassing::WindowMessage& message);
+  // Looks the pictures and backgrounds up again when the skin, its load or the button's place
+  // in the row changed since the last look-up.
+  void RefreshPicturesIfStale(IEACaptionButtonAgentOwner& owner);
+  void UpdateBackgroundSet(IEACaptionButtonAgentOwner& owner);
+  void DrawButton(HDC dc);
 
   int left_ = 0;
   int top_ = 0;
@@ -130,6 +145,16 @@ class TEACaptionButtonAgent
   bool isSeparator_ = false;  // read at attach: a separator takes no mouse
   mutable extender::IWindowPartOwner* triggerOwner_ = nullptr;
   mutable TEACaptionButtonTrigger* trigger_ = nullptr;
+  // The skin the pictures come from is held, so that they stay valid while it is.
+  model::RefPtr<TIconManager> picturesFrom_;
+  unsigned picturesLoad_ = 0;
+  int picturesCorner_ = -1;
+  bool picturesComposited_ = false;
+  bool picturesToolStyle_ = false;
+  bool picturesToggleOpen_ = false;
+  const TIcon* image_ = nullptr;
+  const TIcon* downImage_ = nullptr;
+  TBackgroundIconSet backgroundSet_{};
 };
 
 // A separator between two groups of buttons ("type" names this class): it keeps its place in

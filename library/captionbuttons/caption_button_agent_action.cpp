@@ -100,8 +100,6 @@ model::RefPtr<IOperation> TEACaptionButtonAgent::GetOperation(IAction& action, I
   return {};
 }
 
-bool TEACaptionButtonAgent::UpdateImages(IAction& action) { return GetOperation(action, this) != nullptr; }
-
 void TEACaptionButtonAgent::UpdateHint(IAction& action) {
   const model::RefPtr<IOperation> operation = GetOperation(action, this);
   if (!operation) return;
@@ -116,7 +114,7 @@ void TEACaptionButtonAgent::UpdateHint(IAction& action) {
 }
 
 void TEACaptionButtonAgent::RefreshEnabledState(IAction& action) {
-  if (UpdateImages(action) && IsAttached() && IsVisible()) Redraw();
+  if (UpdateImages(&action) && IsAttached() && IsVisible()) Redraw();
 }
 
 void TEACaptionButtonAgent::OnUpdate(activators::IPublisher*) {

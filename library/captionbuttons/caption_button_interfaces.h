@@ -5,10 +5,14 @@
 #include <windows.h>
 
 #include "library/activators/activator_interfaces.h"
+#include "library/captionbuttons/caption_color_scheme.h"
 #include "library/captionbuttons/caption_layout_logic.h"
 #include "library/captionbuttons/frame_measurements_logic.h"
 
 namespace dl::captionbuttons {
+
+class TIconManager;
+class GdiPlusInstance;
 
 enum class TWindowActive { wa_Undefined, wa_Active, wa_Inactive };
 
@@ -66,6 +70,25 @@ struct IEACaptionButtonAgentOwner : virtual model::IInterface {
   [[nodiscard]] virtual POINT LeftmostVisibleButtonPoint() = 0;
   // The measurements a button's width and height come from, for this window now.
   [[nodiscard]] virtual ButtonSizeInputs GetButtonSizeInputs(bool toggle) = 0;
+
+  // Painting. Every button painted hot or pressed prepares the hot timer, whose redraw takes
+  // the hover look away once the mouse has left.
+  virtual void PrepareHotTimer() = 0;
+  // Draws every button now, or (async) a moment later, coalescing frequent requests.
+  virtual void Draw(bool async) = 0;
+  // The open "window" visual-style data, or null (classic look).
+  [[nodiscard]] virtual HANDLE GetThemeHandle() = 0;
+  // The DC the buttons are painted into (the toggle window's for squeezed ones), and its release.
+  [[nodiscard]] virtual HDC GetWindowDC(bool forToggleWindow) = 0;
+  virtual void ReleaseWindowDC(HDC dc, bool forToggleWindow) = 0;
+  // The skin's images, or null while the rule's skin is not there.
+  [[nodiscard]] virtual model::RefPtr<TIconManager> GetIconManager() = 0;
+  // Flat, recoloured painting when not null; valid until the next message to the trigger.
+  [[nodiscard]] virtual const TWin10ColorScheme* GetColorScheme() = 0;
+  // The process's GDI+ for the flat painting, or null.
+  [[nodiscard]] virtual GdiPlusInstance* GetGdiPlus() = 0;
+  // How far the toggle window's row is scrolled.
+  [[nodiscard]] virtual int GetToggleWindowOffset() = 0;
 };
 
 }  // namespace dl::captionbuttons

@@ -97,6 +97,7 @@ void* TEACaptionButtonTrigger::FindInterface(const model::Guid& iid) noexcept {
   if (iid == extender::IChildMessageHandler::kIid) return static_cast<extender::IChildMessageHandler*>(this);
   if (iid == extender::IPropChangeSubscriber::kIid) return static_cast<extender::IPropChangeSubscriber*>(this);
   if (iid == IEACaptionButtonAgentOwner::kIid) return static_cast<IEACaptionButtonAgentOwner*>(this);
+  if (iid == rules::ISkinChangeSubscriber::kIid) return static_cast<rules::ISkinChangeSubscriber*>(this);
   return TTrigger::FindInterface(iid);
 }
 
@@ -117,6 +118,11 @@ void TEACaptionButtonTrigger::Done() {
 
 void TEACaptionButtonTrigger::Bind() {
   TTrigger::Bind();
+  // The pool calls OnSkinChanged at once for every skin it has.
+  if (model::RefPtr<rules::IIconManagerPool> pool = rules::ProcessIconManagerPool()) {
+    SetSubscribedPool(pool);
+    pool->Subscribe(this);
+  }
   if (IWindowHandler* handler = GetWindowHandler()) handler->PropChangeSubscribe(this);
   if (toggleAgent_) toggleAgent_->Bind();
 }
@@ -124,6 +130,11 @@ void TEACaptionButtonTrigger::Bind() {
 void TEACaptionButtonTrigger::Unbind() {
   if (toggleAgent_) toggleAgent_->Unbind();
   if (IWindowHandler* handler = GetWindowHandler()) handler->PropChangeUnsubscribe(this);
+  if (model::RefPtr<rules::IIconManagerPool> pool = SubscribedPool()) {
+    SetSubscribedPool(nullptr);
+    pool->Unsubscribe(this);
+  }
+  SetIconManager(nullptr);
   TTrigger::Unbind();
 }
 
@@ -150,8 +161,14 @@ void TEACaptionButtonTrigger::AttachWindow() {
   isComposition_ = handler && !handler->IsMDI() && handler->GetProp(L"ForceDisableComposition", 0) == 0 &&
                    DesktopCompositionEnabled();
   isRTL_ = wnd && Has(::GetWindowLongPtrW(wnd, GWL_EXSTYLE), WS_EX_LAYOUTRTL);
+  // Windows that repaint their caption behind the library's back get their buttons redrawn.
+  const std::wstring cls = wnd ? ClassNameOf(wnd) : std::wstring();
+  runDrawTimerAlways_ = model::SameText(cls, L"EXCEL7") || cls.find(L"HwndWrapper[X1.exe;;") != std::wstring::npos;
+  runDrawTimerNonComposited_ = (exe.lowerName == L"outlook.exe" && model::SameText(cls, L"rctrl_renwnd32")) ||
+                               (handler && handler->IsGoogleChromeWindow());
   liveMailCaptionWindow_ = wnd ? ::FindWindowExW(wnd, nullptr, kLiveMailBarClass, nullptr) : nullptr;
   TTrigger::AttachWindow();
+  StartRedrawTimerByRule();  // attached now: the extender makes timers for attached parts
   if (toggleAgent_) toggleAgent_->AttachWindow();
   if (handler) handler->Office2007SubclassingSubscribe(this);
   CreateMenuOnLeftButtonHoldTimer();
@@ -170,6 +187,7 @@ void TEACaptionButtonTrigger::DetachWindow() {
   menuOnLeftButtonHoldTimer_ = nullptr;
   clickedAgent_.Reset();
   toolTip_.Destroy();
+  ForgetPaintTimers();
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
   CloseOpenToggleWindow();
   theme_.Close();
@@ -644,6 +662,8 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
       IWindowHandler* handler = GetWindowHandler();
       isComposition_ = handler && !handler->IsMDI() && handler->GetProp(L"ForceDisableComposition", 0) == 0 &&
                        DesktopCompositionEnabled();
+      if (drawCaptionButtonsTimer_) drawCaptionButtonsTimer_->SetEnabled(false);
+      StartRedrawTimerByRule();
       return false;
     }
     default:

@@ -3,9 +3,10 @@
 // window. It measures the window's frame, places its buttons right to left in front of the
 // window's own ones (squeezing behind the toggle button those that do not fit), makes the
 // window answer WM_NCHITTEST over a button as caption, turns presses on a button inside a
-// self-drawn caption into the non-client press, and follows the window's activity. For its
-// buttons' mouse handling it keeps the tool tip and the menu-on-hold timer. Painting, the
-// floating and toggle windows, title-bar probing and colours are not built yet: the trigger
+// self-drawn caption into the non-client press, follows the window's activity, and paints its
+// buttons from the rule's skin (caption_button_trigger_paint.cpp). For its buttons' mouse
+// handling it keeps the tool tip and the menu-on-hold timer (caption_button_trigger_clicks.cpp).
+// The floating and toggle windows, title-bar probing and colours are not built yet: the trigger
 // calls them at the named seams below, which do nothing for now.
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "library/captionbuttons/caption_button_interfaces.h"
 #include "library/captionbuttons/caption_tooltip.h"
 #include "library/captionbuttons/frame_measurements.h"
+#include "library/captionbuttons/icon_manager.h"
+#include "library/rules/icon_manager_pool_interface.h"
 #include "library/subclassing/timer.h"
 
 namespace dl::captionbuttons {
@@ -27,6 +30,7 @@ class TEACaptionButtonTrigger
     : public model::ObjectClass<TEACaptionButtonTrigger, activators::TTrigger, L"TEACaptionButtonTrigger">,
       public virtual extender::IOffice2007MenuBarMessageHandler,
       public virtual extender::IPropChangeSubscriber,
+      public virtual rules::ISkinChangeSubscriber,
       public virtual IEACaptionButtonAgentOwner {
  public:
   TEACaptionButtonTrigger();
@@ -76,6 +80,24 @@ class TEACaptionButtonTrigger
   [[nodiscard]] bool WindowStyleChecked() override { return windowStyleChecked_; }
   [[nodiscard]] POINT LeftmostVisibleButtonPoint() override;
   [[nodiscard]] ButtonSizeInputs GetButtonSizeInputs(bool toggle) override;
+  void PrepareHotTimer() override;
+  void Draw(bool async) override;
+  [[nodiscard]] HANDLE GetThemeHandle() override { return theme_.Get(); }
+  [[nodiscard]] HDC GetWindowDC(bool forToggleWindow) override;
+  void ReleaseWindowDC(HDC dc, bool forToggleWindow) override;
+  [[nodiscard]] model::RefPtr<TIconManager> GetIconManager() override;
+  [[nodiscard]] const TWin10ColorScheme* GetColorScheme() override;
+  [[nodiscard]] GdiPlusInstance* GetGdiPlus() override;
+  [[nodiscard]] int GetToggleWindowOffset() override { return 0; }
+
+  // ISkinChangeSubscriber: the pool loaded, changed or removed a skin; the pool goes away.
+  void OnSkinChanged(const std::string& skinName) override;
+  void OnDestroy() override;
+
+  // Paints the toggle button and every title-bar button now.
+  void DrawButtonsNow();
+  // Whether the 100 ms redraw timer runs for this window now (tests).
+  [[nodiscard]] bool RedrawTimerRunning() const noexcept;
 
   // The layout: runs before each non-client paint, on size changes and whenever the set of
   // buttons changes. Nothing for a minimized window.
@@ -141,18 +163,33 @@ class TEACaptionButtonTrigger
   // A press elsewhere than on the toggle button or a squeezed button closes the toggle window.
   void CloseToggleUnlessOnIt();
 
-  // The seams the painting, agents, floating-window, probing and colour code fill in.
-  void RedrawAsync() {}
-  void RedrawNow() {}
+  // The seams the agents, floating-window, probing and colour code fill in.
+  void RedrawAsync() { Draw(true); }
+  void RedrawNow() { Draw(false); }
   void CloseOpenToggleWindow() { toggleWindowOpened_ = false; }
   void OpenToggleWindowMachinery() {}
   void CloseToggleWindowMachinery() {}
   void MoveFloatingWindow() {}
   void StartAccessibilityProbe() {}
   void RecomputeColorScheme() {}
-  void OnSkinChanged(const std::wstring&) {}
   [[nodiscard]] bool HasFloatingWindow() { return false; }
   void OnToggleButtonClick() { ++toggleButtonClicks_; }
+  // Takes the pool's manager of the rule's skin (when the name is the rule's skin).
+  void OnSkinChanged(const std::wstring& skinName);
+  // The composited path paints into the floating window's bitmap and pushes it to the screen.
+  HDC FloatingWindowMemoryDc() { return nullptr; }
+  void PushFloatingWindowBitmap() {}
+
+  // Painting's timers, made on first use; the extender owns (and frees) them, the trigger
+  // forgets them on detach.
+  [[nodiscard]] subclassing::Timer* PaintTimer(subclassing::Timer*& slot, UINT interval, void (TEACaptionButtonTrigger::*onTimer)());
+  void OnHotTimer();
+  void OnAsyncDrawTimer();
+  void StartRedrawTimerByRule();
+  void ForgetPaintTimers();
+  void SetIconManager(model::RefPtr<TIconManager> manager);
+  [[nodiscard]] model::RefPtr<rules::IIconManagerPool> SubscribedPool();
+  void SetSubscribedPool(model::RefPtr<rules::IIconManagerPool> pool);
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -215,6 +252,17 @@ class TEACaptionButtonTrigger
   std::vector<HitRect> hitRects_;  // title-bar buttons in rule order, the toggle button last
   bool sizedWithoutRedraw_ = false;  // the size change in progress repaints nothing itself
   WindowTheme theme_;
+  // Painting.
+  // The pool calls from its own thread: the manager and the pool are swapped under this lock.
+  mutable SRWLOCK iconManagerLock_ = SRWLOCK_INIT;
+  model::RefPtr<TIconManager> iconManager_;
+  model::RefPtr<rules::IIconManagerPool> subscribedPool_;
+  subclassing::Timer* hotTimer_ = nullptr;
+  subclassing::Timer* asyncDrawTimer_ = nullptr;
+  subclassing::Timer* drawCaptionButtonsTimer_ = nullptr;
+  bool runDrawTimerAlways_ = false;
+  bool runDrawTimerNonComposited_ = false;
+  TWin10ColorScheme colorScheme_;
   // Read once per attach and on the messages that change them.
   SystemCaptionMetrics metrics_;
   VisualStyle visualStyle_;

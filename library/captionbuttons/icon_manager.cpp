@@ -96,6 +96,7 @@ void TIconManager::Load(std::string_view iconList, int systemDpi) {
               SizeOf(record->height), SizeOf(record->margins));
   }
   desaturatedIcons_.store(desaturated, std::memory_order_relaxed);
+  loadCount_.fetch_add(1, std::memory_order_release);
 
   for (int state = 0; state < kBackgroundStates; ++state)
     for (int size = 0; size < kBackgroundSizes; ++size) {

@@ -74,6 +74,9 @@ class TIconManager final : public model::TInterfacedObject {
   [[nodiscard]] TBackgroundIconSet GetBackgroundIconSetForAgent(bool composited, TBackgroundIconSize size,
                                                                 TDWMIconPart part) const;
   [[nodiscard]] bool DesaturatedIcons() const noexcept { return desaturatedIcons_.load(std::memory_order_relaxed); }
+  // Counts the loads: a button whose pictures were looked up at another count looks again
+  // (a reload may bring names the skin lacked before).
+  [[nodiscard]] unsigned LoadCount() const noexcept { return loadCount_.load(std::memory_order_acquire); }
 
   // Used by the pool while it updates.
   bool Processed = false;
@@ -94,6 +97,7 @@ class TIconManager final : public model::TInterfacedObject {
   const TIcon* dwmBackgrounds_[kBackgroundStates][kBackgroundSizes][kDwmIconParts] = {};
   const TIcon* glow_[kDwmIconParts] = {};
   std::atomic<bool> desaturatedIcons_{false};
+  std::atomic<unsigned> loadCount_{0};
 };
 
 }  // namespace dl::captionbuttons

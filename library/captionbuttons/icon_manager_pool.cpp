@@ -33,6 +33,7 @@ TIconManagerPool::~TIconManagerPool() {
       // A subscriber's failure must not stop the others from letting go.
     }
   }
+  gdiPlus_.Shutdown();
 }
 
 std::vector<model::RefPtr<rules::ISkinChangeSubscriber>> TIconManagerPool::Subscribers() {
@@ -53,6 +54,7 @@ model::RefPtr<TIconManager> TIconManagerPool::GetIconManager(std::string_view sk
 
 void TIconManagerPool::SetIconManagerParamsString(std::string_view paramsString) {
   std::vector<std::string> changed, removed;
+  bool desaturated = false;
   {
     std::lock_guard lock(lock_);
     for (auto& manager : managers_) manager->Processed = false;
@@ -66,6 +68,7 @@ void TIconManagerPool::SetIconManagerParamsString(std::string_view paramsString)
       TIconManager& manager = **it;
       if (manager.SetIconList(iconList)) changed.push_back(manager.Name());
       manager.Processed = true;
+      desaturated = desaturated || manager.DesaturatedIcons();
     }
     for (auto it = managers_.rbegin(); it != managers_.rend();) {
       if ((*it)->Processed) {
@@ -76,6 +79,8 @@ void TIconManagerPool::SetIconManagerParamsString(std::string_view paramsString)
       it = decltype(it)(managers_.erase(std::next(it).base()));
     }
   }
+  // Before the subscribers hear of it, so that their first flat painting finds GDI+ running.
+  if (desaturated) gdiPlus_.Startup();
   for (const std::string& name : changed) NotifySkinChange(name);
   for (const std::string& name : removed) NotifySkinChange(name);
 }

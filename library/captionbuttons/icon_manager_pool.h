@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/captionbuttons/gdiplus_instance.h"
 #include "library/captionbuttons/icon_manager.h"
 #include "library/rules/icon_manager_pool_interface.h"
 #include "platform/handles.h"
@@ -22,6 +23,15 @@ class TIconManagerPool final : public model::TInterfacedObject, public virtual r
   void Subscribe(rules::ISkinChangeSubscriber* subscriber) override;
   void Unsubscribe(rules::ISkinChangeSubscriber* subscriber) override;
 
+  // The process's GDI+ for recoloured glyphs: started when a skin asks for desaturated icons,
+  // shut down with the pool.
+  bool StartupGdiPlus() noexcept { return gdiPlus_.Startup(); }
+  void ShutdownGdiPlus() noexcept { gdiPlus_.Shutdown(); }
+  [[nodiscard]] bool IsGdiplusAvailable() const noexcept { return gdiPlus_.IsAvailable(); }
+  [[nodiscard]] bool AcquireGdiPlus() noexcept { return gdiPlus_.Acquire(); }
+  void ReleaseGdiPlus() noexcept { gdiPlus_.Release(); }
+  [[nodiscard]] GdiPlusInstance& GdiPlus() noexcept { return gdiPlus_; }
+
   // The skin names, in the order the managers were made (diagnostics and tests).
   [[nodiscard]] std::vector<std::string> SkinNames();
 
@@ -33,6 +43,7 @@ class TIconManagerPool final : public model::TInterfacedObject, public virtual r
   ~TIconManagerPool() override;
   [[nodiscard]] std::vector<model::RefPtr<rules::ISkinChangeSubscriber>> Subscribers();
 
+  GdiPlusInstance gdiPlus_;  // shut down last: after the subscribers have let go
   platform::CriticalSection lock_;
   std::vector<model::RefPtr<TIconManager>> managers_;
   std::vector<model::RefPtr<rules::ISkinChangeSubscriber>> subscribers_;

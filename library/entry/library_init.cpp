@@ -4,6 +4,7 @@
 
 #include "library/runtime/library_services.h"
 #include "library/activators/hot_key_recogniser.h"
+#include "library/captionbuttons/unchanged_title_text.h"
 #include "library/entry/hook_stubs.h"
 #include "library/entry/messenger_binding.h"
 #include "library/runtime/process_local_storage.h"
@@ -105,7 +106,10 @@ void OnProcessAttach(HINSTANCE instance) noexcept {
   }
   PrepareHookStubs();
   SetThreadHookClient(&LibraryThreadHookClient());
-  if (!ProcessGate().inert) StartApplication();
+  if (!ProcessGate().inert) {
+    captionbuttons::InstallUnchangedTitleTextPatch();
+    StartApplication();
+  }
 }
 
 void OnProcessDetach(bool processTerminating) noexcept {
@@ -145,6 +149,7 @@ void OnProcessDetach(bool processTerminating) noexcept {
     }
   }
   // The extenders have unsubscribed in Done.
+  captionbuttons::RemoveUnchangedTitleTextPatch();
   StopMonitorCenter();
   SetThreadHookClient(nullptr);
   FreeAllRecords();

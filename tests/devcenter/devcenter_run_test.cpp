@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text.h"
 #include "tests/host/host_test_support.h"
 #include "tools/devcenter/child_process.h"
 
@@ -79,6 +80,68 @@ TEST_F(DevCenterRunTest, RunStartsHostMapsLibraryIntoAppAndStopsCleanly) {
   EXPECT_THAT(log, ::testing::Contains(::testing::HasSubstr(";Succeeded;CallEAProc;InstallMainHooks")));
   EXPECT_THAT(log, ::testing::Contains(::testing::HasSubstr(";Succeeded;CallEAProc;UninstallMainHooks")));
   EXPECT_TRUE(o.First("result")["ok"].get<bool>());
+}
+
+// Pixels of `colour` (0xRRGGBB) in the window's caption strip as the screen shows it.
+int CaptionPixelsOf(HWND wnd, std::uint32_t colour) {
+  RECT window{}, client{};
+  if (!::GetWindowRect(wnd, &window) || !::GetClientRect(wnd, &client)) return 0;
+  ::MapWindowPoints(wnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const int w = window.right - window.left, h = client.top - window.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, w, h, screen, window.left, window.top, SRCCOPY);
+  ::GdiFlush();
+  int count = 0;
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < w * h; ++i) count += (p[i] & 0xFFFFFF) == colour;
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return count;
+}
+
+// The stand-in's own window, under the demo's rule of three caption buttons, shows the default
+// skin's desktop grid (its icons are the stand-in's); notepad, whose icons would be another
+// process's, shows none of it.
+TEST_F(DevCenterRunTest, TheRuledWindowShowsTheSkinsPicturesInItsCaption) {
+  constexpr std::uint32_t kGridBlue = 0x1D4F91;  // the dark lines of skins/default/desktop_grid.png
+  const std::wstring rules = platform::Utf8ToWide(DL_DEMO_RULES_FILE);
+  const std::wstring logPath = folder_.Path() + L"ruled.jsonl";
+  auto dc = ChildProcess::Start(QuoteArgument(t::BinFolder() + L"devcenter.exe") + L" run --rules " + QuoteArgument(rules) +
+                                L" --launch notepad.exe --ruled-window \"Skin preview\" --hold-ms 6000 --log " +
+                                QuoteArgument(logPath));
+  int ruledPixels = 0, notepadPixels = 0;
+  HWND ruled = nullptr, notepad = nullptr;
+  const ULONGLONG deadline = ::GetTickCount64() + 20000;
+  while (::GetTickCount64() < deadline && ruledPixels == 0) {
+    ::Sleep(100);
+    ruled = ::FindWindowW(L"DlDevCenterRuledWindow", L"Skin preview");
+    notepad = ::FindWindowW(L"Notepad", nullptr);
+    if (ruled && ::IsWindowVisible(ruled)) ruledPixels = CaptionPixelsOf(ruled, kGridBlue);
+  }
+  ASSERT_TRUE(ruled) << "no ruled window";
+  EXPECT_GT(ruledPixels, 0) << "the skin's picture is not in the ruled window's caption";
+  if (notepad) notepadPixels = CaptionPixelsOf(notepad, kGridBlue);
+  EXPECT_EQ(notepadPixels, 0);
+  EXPECT_TRUE(dc.WaitForExit(60000));
+  std::vector<json> records;
+  for (const auto& line : t::ReadLines(logPath))
+    if (!line.empty()) records.push_back(json::parse(line));
+  bool reported = false;
+  for (const auto& r : records) reported = reported || (r.value("event", "") == "ruled_window" && r.contains("window"));
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(DevCenterRunTest, HostThatCannotLoadIsReportedAsFailure) {

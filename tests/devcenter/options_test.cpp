@@ -25,6 +25,8 @@ TEST(DevCenterOptions, RunLineIsRead) {
 
 TEST(DevCenterOptions, RulesFileForARunOrACheck) {
   EXPECT_EQ(ParseOptions({L"run", L"--rules", L"r.json"}).rulesFile, L"r.json");
+  EXPECT_EQ(ParseOptions({L"run", L"--ruled-window", L"Skin preview"}).ruledWindowTitle, L"Skin preview");
+  EXPECT_EQ(ParseOptions({L"run"}).ruledWindowTitle, L"");
   const Options check = ParseOptions({L"check-rules", L"--rules", L"r.json"});
   EXPECT_EQ(check.mode, Mode::kCheckRules);
   EXPECT_EQ(check.rulesFile, L"r.json");
@@ -59,6 +61,8 @@ TEST(DevCenterOptions, BadLinesAreRefused) {
       {L"match", L"--exe", L"a.exe"},
       {L"run", L"--exe", L"a.exe"},
       {L"check-rules", L"--rules", L"r.json", L"--caption", L"x"},
+      {L"run", L"--ruled-window"},
+      {L"probe", L"--launch", L"a.exe", L"--ruled-window", L"x"},
   };
   for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), std::invalid_argument) << args.size();
 }

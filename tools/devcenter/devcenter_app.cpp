@@ -30,6 +30,7 @@
 #include "tools/devcenter/options.h"
 #include "tools/devcenter/raw_input_window.h"
 #include "tools/devcenter/ready_window.h"
+#include "tools/devcenter/ruled_window.h"
 #include "tools/devcenter/recorder.h"
 #include "tools/devcenter/rule_block_publisher.h"
 #include "tools/devcenter/rules_watcher.h"
@@ -210,6 +211,17 @@ int RunSession(const Options& o, Recorder& rec) {
       rec.Emit("posted", {{"wparam", code}, {"thread_id", hostThread}, {"ok", posted != FALSE}});
     }
     StartApps(o, rec, apps, allMapped);
+    // The stand-in's own window, for a rule to give caption buttons drawn from this process's icons.
+    std::optional<RuledWindow> ruledWindow;
+    if (!o.ruledWindowTitle.empty()) {
+      try {
+        ruledWindow.emplace(o.ruledWindowTitle, 680, 560);
+        rec.Emit("ruled_window", {{"window", reinterpret_cast<UINT_PTR>(ruledWindow->Handle())},
+                                  {"title", Utf8(o.ruledWindowTitle)}});
+      } catch (const std::exception& e) {
+        rec.Emit("ruled_window", {{"error", e.what()}});
+      }
+    }
     for (ChildProcess& app : apps) {
       // What the library did inside the application: answered by its get-message hook there.
       const std::optional<unsigned> state = QueryLibraryState(app.Id(), window, o.moduleTimeoutMs);

@@ -12,7 +12,7 @@ const char* UsageText() noexcept {
          "  devcenter run [--host EXE] [--placement TEXT] [--launch EXE]... [--module NAME]\n"
          "                [--post CODE]... [--hold-ms N] [--ready-timeout-ms N] [--stop-timeout-ms N]\n"
          "                [--module-timeout-ms N] [--temp DIR] [--log FILE] [--show-event-log]\n"
-         "                [--rules FILE]\n"
+         "                [--rules FILE] [--ruled-window TITLE]\n"
          "  devcenter probe --launch EXE [--module NAME] [--module-timeout-ms N] [--log FILE]\n"
          "  devcenter check-rules --rules FILE [--log FILE]\n"
          "  devcenter match --rules FILE --exe PATH [--class NAME] [--caption TEXT]\n";
@@ -64,6 +64,8 @@ Options ParseOptions(const std::vector<std::wstring>& args) {
       o.logPath = value;
     else if (name == L"--rules")
       o.rulesFile = value;
+    else if (o.mode == Mode::kRun && name == L"--ruled-window")
+      o.ruledWindowTitle = value;
     else if (o.mode == Mode::kMatch && name == L"--exe")
       o.matchExe = value;
     else if (o.mode == Mode::kMatch && name == L"--class")

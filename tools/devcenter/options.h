@@ -24,6 +24,7 @@ struct Options {
   std::wstring logPath;                 // JSON lines also go here
   bool showEventLog = false;            // print the host's event-log lines of this run
   std::wstring rulesFile;               // published as service and rule blocks, again when it changes
+  std::wstring ruledWindowTitle;        // a window of the stand-in's own, opened once the host is ready
   // match: the window to find a rule for
   std::wstring matchExe;
   std::wstring matchClass;
