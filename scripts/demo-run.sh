@@ -8,6 +8,14 @@ win_record="Z:${record//\//\\}"
 rules="$(cd "$(dirname "$0")/.." && pwd)/tools/devcenter/examples/demo_rules.json"
 win_rules="Z:${rules//\//\\}"
 
+# Wine's programs reopen where they were last closed, maximized if they were: the prefix is a copy
+# of the tests' one, so forget what the tests left, and the picture shows each program as it starts.
+for key in 'HKCU\Software\Microsoft\Notepad' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Applets\Wordpad' \
+           'HKCU\Software\Microsoft\Windows\CurrentVersion\Applets\Regedit' 'HKCU\Software\Microsoft\WinMine' \
+           'HKCU\Software\Wine\WineFile'; do
+  timeout 30 "$DL_WINE_LOADER" reg delete "$key" /f >/dev/null 2>&1 || true
+done
+
 echo "--- devcenter: start the host, launch Wine's programs, check the library is mapped there, stop everything"
 timeout 180 "$DL_WINE_LOADER" "$bin/devcenter.exe" run --launch 'C:\windows\system32\notepad.exe' \
   --launch regedit.exe --launch winecfg.exe --launch winemine.exe --launch taskmgr.exe --launch winefile.exe \

@@ -139,9 +139,16 @@ TEST_F(DevCenterRunTest, TheRuledWindowShowsTheSkinsPicturesInItsCaption) {
   std::vector<json> records;
   for (const auto& line : t::ReadLines(logPath))
     if (!line.empty()) records.push_back(json::parse(line));
-  bool reported = false;
-  for (const auto& r : records) reported = reported || (r.value("event", "") == "ruled_window" && r.contains("window"));
+  bool reported = false, listForNewWindow = false;
+  for (const auto& r : records) {
+    reported = reported || (r.value("event", "") == "ruled_window" && r.contains("window"));
+    // The stand-in's own process registered before its window was ruled: the window's move
+    // action gets the desktop list when the window is reported, or its buttons stay hidden.
+    listForNewWindow = listForNewWindow || (r.value("event", "") == "command_sent" && r.value("code", 0) == 28 &&
+                                            r.value("reason", "") == "window_registered");
+  }
   EXPECT_TRUE(reported);
+  EXPECT_TRUE(listForNewWindow);
 }
 
 TEST_F(DevCenterRunTest, HostThatCannotLoadIsReportedAsFailure) {
