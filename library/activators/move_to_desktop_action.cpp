@@ -1,4 +1,5 @@
 #include "library/activators/move_to_desktop_action.h"
+#include "library/activators/server_desktop_list.h"
 
 #include "library/activators/action_context.h"
 #include "library/activators/main_program_requests.h"
@@ -60,6 +61,9 @@ void TMoveToVirtualDesktopAction::Init(model::IItem* owner) {
   TMessageHandlerAction::Init(owner);
   // The main program's desktop lists reach actions by this name only.
   if (IWindowHandler* handler = Handler()) handler->Subscribe(GetName(), this);
+  // Subscribed first, so that a push arriving now is not missed between the two steps.
+  if (Desktops().empty())
+    if (const std::optional<std::string> last = LastServerDesktopList()) ReplaceDesktops(ParseDesktopList(Widened(*last)));
 }
 
 void TMoveToVirtualDesktopAction::Done() {

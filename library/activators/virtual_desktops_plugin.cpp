@@ -1,5 +1,6 @@
 #include "library/activators/virtual_desktops_plugin.h"
 
+#include "library/activators/server_desktop_list.h"
 #include "library/runtime/library_services.h"
 #include "library/runtime/plugin_interfaces.h"
 #include "protocol/virtual_desktops.h"
@@ -10,6 +11,8 @@ TVirtualDesktopsPlugin::TVirtualDesktopsPlugin() { SetName(runtime::kVirtualDesk
 
 void TVirtualDesktopsPlugin::OnMessageFromServer(int commandCode, const runtime::CommandData& data) {
   if (commandCode != protocol::kCommandDesktopList) return;
+  // Remembered before it is handed out: a window ruled from now on starts with it.
+  RememberServerDesktopList(data);
   const model::RefPtr<runtime::IPluginHost> host = model::QueryAs<runtime::IPluginHost>(GetOwner().Get());
   if (!host) return;
   const model::RefPtr<runtime::IPlugin> dispatcher = host->GetPlugin(runtime::kRuleDispatcherPluginName);

@@ -3,6 +3,8 @@
 // through the extender), the window's current desktop read from its root owner, the menu mode,
 // the remembered menu context, MDI children, and a link that is not up.
 #include "library/activators/move_to_desktop_action.h"
+#include "library/activators/server_desktop_list.h"
+#include "library/activators/virtual_desktops_plugin.h"
 
 #include "library/activators/move_to_desktop_classes.h"
 #include "library/activators/menu_description.h"
@@ -206,6 +208,26 @@ TEST_F(MoveToDesktopActionTest, AnActionOfAnotherNameKeepsTheListOfItsRule) {
   Make(Rule(L"", L"1=Work", L"Elsewhere"));
   ext->OnMessageFromServer(wnd, L"MoveToVirtualDesktop", 28, HexBytes(L"1=A;2=B"));
   EXPECT_EQ(action->Desktops(), (DesktopList{{1, L"Work"}}));
+}
+
+// The main program pushes the list when the process registers, not for each window ruled later:
+// such a window starts with the last list the process received, unless its rule has one.
+TEST_F(MoveToDesktopActionTest, AWindowRuledAfterAPushStartsWithTheLastList) {
+  ForgetServerDesktopList();
+  Make(Rule(L"", L""));
+  EXPECT_TRUE(action->Desktops().empty()) << "nothing was pushed yet";
+  EXPECT_FALSE(action->IsEnabled());
+  model::RefPtr<TVirtualDesktopsPlugin> plugin(new TVirtualDesktopsPlugin());
+  plugin->OnMessageFromServer(28, HexBytes(L"1=A;2=B"));
+  plugin->OnMessageFromServer(27, HexBytes(L"7=Other"));  // not a desktop list
+  const HWND later = NewWindow();
+  Make(Rule(L"", L""), later);
+  EXPECT_EQ(action->Desktops(), (DesktopList{{1, L"A"}, {2, L"B"}}));
+  EXPECT_TRUE(action->IsEnabled());
+  const HWND withItsOwn = NewWindow();
+  Make(Rule(L"", L"1=Work"), withItsOwn);
+  EXPECT_EQ(action->Desktops(), (DesktopList{{1, L"Work"}})) << "the rule's own list stays";
+  ForgetServerDesktopList();
 }
 
 TEST_F(MoveToDesktopActionTest, AnMdiChildGetsNoActionAndNoMenu) {
