@@ -24,41 +24,21 @@
 #include "library/windows/classification_atoms.h"
 #include "platform/handles.h"
 #include "tests/activators/move_request_recorder.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 namespace {
 
 using namespace dl;
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+using dl::test::Extend;
+using dl::test::Seconds;
+void Pump() { dl::test::PumpPending(); }
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-model::RefPtr<extender::TWindowExtender> Extend(HWND wnd, const std::wstring& params) {
-  auto object = model::CreateObjectByClassName(params, extender::kWindowExtenderClassName);
-  model::RefPtr<extender::TWindowExtender> ext(
-      dynamic_cast<extender::TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
-  if (!ext) return ext;
-  ext->Init(nullptr);
-  ext->Bind();
-  ext->AttachWindow(wnd);
-  return ext;
 }
 
 struct FoundWindow {
@@ -128,13 +108,7 @@ double TimeNcMouseMoves(HWND wnd, POINT at, int count) {
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  windows::RegisterClassAtoms();
-  extender::RegisterWindowExtenderClass();
+  if (!dl::test::OpenBenchProcess()) return 1;
   activators::RegisterActivatorClasses();
   activators::RegisterMoveToDesktopClasses();
   captionbuttons::RegisterCaptionButtonClasses();

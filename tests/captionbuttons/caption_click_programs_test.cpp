@@ -20,6 +20,7 @@
 #include "protocol/virtual_desktops.h"
 #include "tests/captionbuttons/caption_click_support.h"
 #include "tests/host/host_test_support.h"
+#include "tests/host/stand_in_log.h"
 #include "tests/menus/menus_test_support.h"
 #include "tests/support/extender_ping.h"
 #include "tools/devcenter/child_process.h"
@@ -56,28 +57,8 @@ std::string Rules(const Program& program) {
          kMoveButtons + R"(", "criteria": [{"file": ")" + program.file + R"("}]}]}}]})";
 }
 
-std::vector<json> Events(const std::wstring& record, const std::string& event) {
-  std::vector<json> found;
-  for (const auto& line : t::ReadLines(record)) {
-    json entry = json::parse(line, nullptr, false);
-    if (!entry.is_discarded() && entry.value("event", "") == event) found.push_back(std::move(entry));
-  }
-  return found;
-}
-
-std::vector<protocol::MoveRequest> MoveRequests(const std::wstring& record) {
-  std::vector<protocol::MoveRequest> found;
-  for (const json& entry : Events(record, "request")) {
-    if (entry.value("receiver", "") != protocol::kVirtualDesktopsReceiver ||
-        entry.value("code", 0) != protocol::kRequestMoveToDesktop)
-      continue;
-    const std::string hex = entry["data"].value("hex", "");
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    if (auto request = protocol::DecodeMoveRequest(bytes)) found.push_back(*request);
-  }
-  return found;
-}
+std::vector<json> Events(const std::wstring& record, const std::string& event) { return t::StandInEvents(record, event); }
+std::vector<protocol::MoveRequest> MoveRequests(const std::wstring& record) { return t::StandInMoveRequests(record); }
 
 bool DesktopsReached(const std::wstring& record) {
   for (const json& entry : Events(record, "command_sent"))
@@ -140,6 +121,9 @@ TEST_P(CaptionClickPrograms, MoveButtonsSendTheirRequestsToTheStandInAndTheProgr
     return wnd && dl::test::AnswersAsExtended(wnd);
   }, 30000)) << program.name << " did not come extended";
   ASSERT_TRUE(t::WaitUntil([&] { return DesktopsReached(record); }, 15000)) << "no desktop list reached " << program.name;
+  // Programs reopen as they were last closed: a maximized one is restored first.
+  if (::IsZoomed(wnd)) ::ShowWindow(wnd, SW_RESTORE);
+  ASSERT_TRUE(t::WaitUntil([&] { return !::IsZoomed(wnd); }, 5000));
   ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, SWP_SHOWWINDOW);
   ::SetForegroundWindow(wnd);
   t::WaitUntil([&] { return ::GetForegroundWindow() == wnd; }, 3000);
@@ -221,6 +205,9 @@ TEST_P(CaptionClickPrograms, MoveButtonsSendTheirRequestsToTheStandInAndTheProgr
   ASSERT_TRUE(Mouse("mousemove " + At(beside) + " sleep 0.8 click --repeat 2 --delay 60 1 sleep 0.2"));
   EXPECT_TRUE(t::WaitUntil([&] { return ::IsZoomed(wnd) != FALSE; }, 5000)) << "the caption's double click did not maximize";
   EXPECT_EQ(MoveRequests(record).size(), 2u);
+  // Closed restored, so that the program does not remember itself maximized for the next run.
+  ::ShowWindow(wnd, SW_RESTORE);
+  t::WaitUntil([&] { return !::IsZoomed(wnd); }, 5000);
   ::PostMessageW(wnd, WM_CLOSE, 0, 0);
   EXPECT_TRUE(dc.WaitForExit(90000));
 }

@@ -14,6 +14,7 @@
 #include "library/captionbuttons/icon_manager_pool.h"
 #include "library/windows/process_flags.h"
 #include "platform/system_functions.h"
+#include "tests/support/screen_grab.h"
 #include "tests/activators/activators_fixture.h"
 #include "tests/captionbuttons/caption_button_test_support.h"
 #include "tests/captionbuttons/test_icons.h"
@@ -45,40 +46,8 @@ int ScreenDpi() {
 }
 
 // What the screen shows in `r`, as 0xRRGGBB rows.
-struct Grab {
-  RECT r{};
-  std::vector<std::uint32_t> pixels;
-  [[nodiscard]] std::uint32_t At(int x, int y) const { return pixels[(y - r.top) * (r.right - r.left) + (x - r.left)]; }
-  bool operator==(const Grab& other) const { return pixels == other.pixels; }
-};
-
-Grab GrabScreen(const RECT& r) {
-  Grab g;
-  g.r = r;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return g;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ::GdiFlush();
-  const auto* p = static_cast<const std::uint32_t*>(bits);
-  g.pixels.assign(p, p + w * h);
-  for (auto& px : g.pixels) px &= 0xFFFFFF;
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return g;
-}
+using Grab = dl::test::ScreenGrab;
+using dl::test::GrabScreen;
 
 // Runs xdotool with these arguments (Wine starts the Unix program) and waits for it.
 void Xdotool(const std::string& args) {

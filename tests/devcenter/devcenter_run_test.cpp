@@ -1,10 +1,13 @@
 // devcenter as a real process under Wine, with the real host and library.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
+#include "tests/support/screen_grab.h"
 #include "tests/host/host_test_support.h"
 #include "tools/devcenter/child_process.h"
 
@@ -87,29 +90,8 @@ int CaptionPixelsOf(HWND wnd, std::uint32_t colour) {
   RECT window{}, client{};
   if (!::GetWindowRect(wnd, &window) || !::GetClientRect(wnd, &client)) return 0;
   ::MapWindowPoints(wnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  const int w = window.right - window.left, h = client.top - window.top;
-  if (w <= 0 || h <= 0) return 0;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, w, h, screen, window.left, window.top, SRCCOPY);
-  ::GdiFlush();
-  int count = 0;
-  const auto* p = static_cast<const std::uint32_t*>(bits);
-  for (int i = 0; i < w * h; ++i) count += (p[i] & 0xFFFFFF) == colour;
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return count;
+  const dl::test::ScreenGrab grab = dl::test::GrabScreen({window.left, window.top, window.right, client.top});
+  return static_cast<int>(std::count(grab.pixels.begin(), grab.pixels.end(), colour));
 }
 
 // The stand-in's own window, under the demo's rule of three caption buttons, shows the default

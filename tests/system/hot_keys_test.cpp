@@ -19,6 +19,7 @@
 #include "protocol/service_codes.h"
 #include "protocol/virtual_desktops.h"
 #include "tests/host/host_test_support.h"
+#include "tests/host/stand_in_log.h"
 #include "tests/support/extender_ping.h"
 #include "tests/support/logged_window.h"
 #include "tests/support/pump.h"
@@ -99,29 +100,8 @@ bool PressIn(HWND wnd, const std::string& keys) {
   return RunXdotool("key " + keys);
 }
 
-std::vector<json> Events(const std::wstring& record, const std::string& event) {
-  std::vector<json> found;
-  for (const auto& line : t::ReadLines(record)) {
-    json entry = json::parse(line, nullptr, false);
-    if (!entry.is_discarded() && entry.value("event", "") == event) found.push_back(std::move(entry));
-  }
-  return found;
-}
-
-// The move requests (command 29 to "VirtualDesktops") the stand-in received, decoded.
-std::vector<protocol::MoveRequest> MoveRequests(const std::wstring& record) {
-  std::vector<protocol::MoveRequest> found;
-  for (const json& entry : Events(record, "request")) {
-    if (entry.value("receiver", "") != protocol::kVirtualDesktopsReceiver ||
-        entry.value("code", 0) != protocol::kRequestMoveToDesktop)
-      continue;
-    const std::string hex = entry["data"].value("hex", "");
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    if (auto request = protocol::DecodeMoveRequest(bytes)) found.push_back(*request);
-  }
-  return found;
-}
+std::vector<json> Events(const std::wstring& record, const std::string& event) { return t::StandInEvents(record, event); }
+std::vector<protocol::MoveRequest> MoveRequests(const std::wstring& record) { return t::StandInMoveRequests(record); }
 
 std::uint32_t Low32(HWND wnd) { return static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(wnd)); }
 
