@@ -3,9 +3,10 @@
 // window. It measures the window's frame, places its buttons right to left in front of the
 // window's own ones (squeezing behind the toggle button those that do not fit), makes the
 // window answer WM_NCHITTEST over a button as caption, turns presses on a button inside a
-// self-drawn caption into the non-client press, and follows the window's activity. Painting,
-// the buttons' clicks, the floating and toggle windows, title-bar probing and colours are not
-// built yet: the trigger calls them at the named seams below, which do nothing for now.
+// self-drawn caption into the non-client press, and follows the window's activity. With desktop
+// composition the buttons live in a floating window over the caption (floating_window.cpp);
+// squeezed buttons slide out in the toggle window (toggle_window.cpp). Painting, title-bar
+// probing and colours are not built yet: the trigger calls them at the named seams below.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "library/captionbuttons/caption_button_agent.h"
 #include "library/captionbuttons/caption_button_interfaces.h"
 #include "library/captionbuttons/frame_measurements.h"
+#include "library/captionbuttons/toggle_window_logic.h"
+#include "platform/handles.h"
 #include "library/subclassing/timer.h"
 
 namespace dl::captionbuttons {
@@ -47,8 +50,8 @@ class TEACaptionButtonTrigger
   void AfterChildMessage(HWND wnd, subclassing::WindowMessage& message, bool beforeHandled) override;
   void WindowSubclassed() override;
 
-  // IPropChangeSubscriber: the floating window follows transparency (not built yet).
-  void OnPropChanged(std::wstring_view, std::intptr_t) override {}
+  // IPropChangeSubscriber: the floating and toggle windows follow the window's transparency.
+  void OnPropChanged(std::wstring_view name, std::intptr_t value) override;
 
   // IEACaptionButtonAgentOwner.
   [[nodiscard]] TFormBorderStyle GetBorderStyle() override;
@@ -60,15 +63,15 @@ class TEACaptionButtonTrigger
   void Changed() override;
   [[nodiscard]] bool IsFullscreenWindow() override;
   [[nodiscard]] bool CheckComposition() override { return isComposition_; }
-  [[nodiscard]] HWND GetToggleWindow() override { return nullptr; }
+  [[nodiscard]] HWND GetToggleWindow() override;
   [[nodiscard]] bool IsToggleButtonVisible() override;
   [[nodiscard]] bool IsToggleWindowOpened() override { return toggleWindowOpened_; }
-  [[nodiscard]] bool IsToggleWindowAnimating() override { return false; }
+  [[nodiscard]] bool IsToggleWindowAnimating() override;
   [[nodiscard]] bool IsVerticalShiftEnabled() override { return verticalShiftEnabled_; }
   [[nodiscard]] int GetVerticalShift() override { return verticalButtonsShift_; }
   [[nodiscard]] TVerticalShiftMode GetVerticalShiftMode() override { return verticalShiftMode_; }
   [[nodiscard]] int GetSqueezedButtonsBlockWidth() override { return squeezedButtonsBlockWidth_; }
-  [[nodiscard]] int GetFloatingWindowVerticalOffset() override { return 0; }
+  [[nodiscard]] int GetFloatingWindowVerticalOffset() override;
   [[nodiscard]] bool IsMozillaQuantumInWin10() override { return isMozillaQuantumInWin10_; }
   [[nodiscard]] bool HasNetUIHWnd() override { return hasNetUIHWnd_; }
   [[nodiscard]] bool WindowStyleChecked() override { return windowStyleChecked_; }
@@ -80,6 +83,18 @@ class TEACaptionButtonTrigger
   void ArrangeButtons();
   // Hit testing: the first visible button under a screen point (the toggle button last).
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ButtonAt(int x, int y);
+
+  // The toggle button's click: opens the toggle window, or starts closing it.
+  void OnToggleButtonClick();
+  // The toggle window's distance from the window's right edge: window width − squeezed block.
+  [[nodiscard]] int GetToggleWindowOffset();
+  [[nodiscard]] bool IsToggleWindowSizing() { return IsToggleWindowAnimating(); }
+  // The floating window while it exists (also before it is ready), else null.
+  [[nodiscard]] HWND FloatingWindow() const noexcept { return floatingWindow_; }
+  [[nodiscard]] bool FloatingWindowReady() const noexcept { return floatingWindowReady_; }
+  [[nodiscard]] int FloatingWindowHeight() const noexcept { return floatingWindowHeight_; }
+  [[nodiscard]] int FloatingWindowTransparency() const noexcept { return floatingWindowTransparency_; }
+  [[nodiscard]] const ToggleGeometry& ToggleWindowGeometry() const noexcept { return toggle_; }
 
   // Seen from tests.
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ToggleAgent() const { return toggleAgent_; }
@@ -116,16 +131,46 @@ class TEACaptionButtonTrigger
   // A press elsewhere than on the toggle button or a squeezed button closes the toggle window.
   void CloseToggleUnlessOnIt();
 
-  // The seams the painting, agents, floating-window, probing and colour code fill in.
+  // The seams the painting, probing and colour code fill in.
   void RedrawAsync() {}
   void RedrawNow() {}
-  void CloseOpenToggleWindow() { toggleWindowOpened_ = false; }
-  void OpenToggleWindowMachinery() {}
-  void CloseToggleWindowMachinery() {}
-  void MoveFloatingWindow() {}
   void StartAccessibilityProbe() {}
   void RecomputeColorScheme() {}
   void OnSkinChanged(const std::wstring&) {}
+
+  // The floating window (floating_window.cpp).
+  void UpdateFloatingWindowPresence();
+  void ScheduleFloatingWindow();
+  void CreateFloatingWindow();
+  void DestroyFloatingWindow();
+  // Future window rectangle (screen) or the current one; true when the floating window moved.
+  bool MoveFloatingWindow(const RECT* future = nullptr);
+  void RestackFloatingWindow();
+  void ClipFloatingWindow();
+  void ResizeFloatingWindowBitmap();
+  // The painter draws into this DC and pushes it to the screen with per-pixel alpha.
+  [[nodiscard]] HDC FloatingWindowMemoryDc() const noexcept { return floatingWindowDc_.get(); }
+  void PushFloatingWindowBitmap();
+  void FloatingWindowProc(HWND wnd, subclassing::WindowMessage& message);
+  // What the floating window does on the foreign window's messages, after its procedure.
+  void FloatingWindowAfterMessage(subclassing::WindowMessage& message);
+  void ShowFloatingWindow(bool show);
+  [[nodiscard]] RECT FloatingTargetRect(const RECT& window);
+  [[nodiscard]] int FullNonClientHeight();
+  void SetFloatingWindowTransparency(std::intptr_t percent);
+
+  // The toggle window (toggle_window.cpp).
+  void ShowToggleWindow();
+  void CloseToggleWindow();
+  // Starts closing the toggle window when it is open.
+  void CloseOpenToggleWindow();
+  void ToggleAnimationStep();
+  void PlaceToggleWindow(UINT extraFlags);
+  void ToggleWindowProc(HWND wnd, subclassing::WindowMessage& message);
+  void ToggleWindowMouse(HWND wnd, subclassing::WindowMessage& message);
+  void ApplyToggleTransparency();
+  void SetToggleWindowTransparencyPercent(int percent);
+  void StopToggleTimers();
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -154,6 +199,25 @@ class TEACaptionButtonTrigger
   bool menuOnLeftClickEnabled_ = false;
   int menuOnLeftClickDelay_ = 200;
   bool toggleWindowOpened_ = false;
+  // Floating window.
+  bool floatingWindowReady_ = false;
+  HWND floatingWindow_ = nullptr;  // a utility window: deallocated by DestroyFloatingWindow
+  platform::UniqueMemoryDc floatingWindowDc_;
+  platform::UniqueBitmap floatingWindowBitmap_;  // selected into the DC
+  HGDIOBJ floatingWindowDcOriginalBitmap_ = nullptr;
+  POINT floatingWindowShift_{};
+  subclassing::Timer* floatingWindowCreateTimer_ = nullptr;  // the extender's
+  int floatingWindowHeight_ = 0;
+  int floatingWindowTransparency_ = 255;
+  bool isFloatingWindowHiding_ = false;
+  HWND repositioningAfter_ = nullptr;
+  // Toggle window.
+  HWND toggleWindow_ = nullptr;  // a utility window: deallocated by CloseToggleWindow
+  subclassing::Timer* toggleWindowTimer_ = nullptr;  // the extender's
+  ToggleGeometry toggle_;
+  DWORD toggleWindowTime_ = 0;
+  bool toggleWindowUpdating_ = false;
+  bool initToggleWindowTransparency_ = false;
   bool shouldPickColorFromWindow_ = false;
   bool windowStyleChecked_ = false;
   bool inLayout_ = false;
