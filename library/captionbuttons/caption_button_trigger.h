@@ -211,6 +211,10 @@ class TEACaptionButtonTrigger
   int floatingWindowTransparency_ = 255;
   bool isFloatingWindowHiding_ = false;
   HWND repositioningAfter_ = nullptr;
+  // The trampoline of a floating or toggle window that its owner's destruction took along: it
+  // cannot be freed while that window's last message runs in it, so it is freed afterwards.
+  void* deadFloatingWindowTrampoline_ = nullptr;
+  void* deadToggleWindowTrampoline_ = nullptr;
   // Toggle window.
   HWND toggleWindow_ = nullptr;  // a utility window: deallocated by CloseToggleWindow
   subclassing::Timer* toggleWindowTimer_ = nullptr;  // the extender's

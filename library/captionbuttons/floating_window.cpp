@@ -3,6 +3,9 @@
 // non-activating popup of its own that lies over the right end of the caption and follows the
 // window (position, z-order, visibility, transparency). Everything runs on the window's thread.
 #include "library/captionbuttons/caption_button_trigger.h"
+
+#include <utility>
+
 #include "library/captionbuttons/floating_window_logic.h"
 #include "library/subclassing/utility_window.h"
 #include "library/windows/dpi_queries.h"
@@ -47,6 +50,7 @@ void TEACaptionButtonTrigger::UpdateFloatingWindowPresence() {
     }
     return;
   }
+  if (floatingWindow_ && !::IsWindow(floatingWindow_)) DestroyFloatingWindow();
   int count = IsToggleButtonVisible() ? 1 : 0;
   activators::ForEachAgent(GetAgents().Get(), false, [&](activators::IAgent& agent) {
     auto* button = dynamic_cast<TEACaptionButtonAgent*>(&agent);
@@ -105,6 +109,8 @@ void TEACaptionButtonTrigger::CreateFloatingWindow() {
   if (!GetOwner() || !handler || !IsAttached() || !isComposition_) return;
   const HWND wnd = handler->GetWnd();
   if (!::IsWindow(wnd)) return;
+  // Destroyed behind the trigger's back: made anew.
+  if (floatingWindow_ && !::IsWindow(floatingWindow_)) DestroyFloatingWindow();
   if (floatingWindow_) {
     if (Showing(wnd) && !::IsIconic(wnd)) {
       ShowFloatingWindow(true);
@@ -188,6 +194,7 @@ void TEACaptionButtonTrigger::DestroyFloatingWindow() {
     isFloatingWindowHiding_ = false;
     subclassing::DeallocateUtilityWindow(floatingWindow_);
   }
+  subclassing::FreeWndProcTrampoline(std::exchange(deadFloatingWindowTrampoline_, nullptr));
   repositioningAfter_ = nullptr;
 }
 
@@ -296,6 +303,12 @@ void TEACaptionButtonTrigger::SetFloatingWindowTransparency(std::intptr_t percen
 
 void TEACaptionButtonTrigger::FloatingWindowProc(HWND wnd, subclassing::WindowMessage& message) {
   const bool handled = platform::GuardCallback("floating window procedure", false, [&] {
+    if (message.Msg == WM_NCDESTROY) {
+      // Destroyed with its owner: the trampoline this message runs in is freed afterwards.
+      if (void* trampoline = reinterpret_cast<void*>(::SetWindowLongPtrA(wnd, 0, 0)))
+        deadFloatingWindowTrampoline_ = trampoline;
+      return false;
+    }
     if (!floatingWindowReady_) return false;
     if (message.Msg == WM_WINDOWPOSCHANGING) {
       auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);

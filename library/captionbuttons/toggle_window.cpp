@@ -3,6 +3,9 @@
 // click, a click elsewhere, deactivation or the start of a move. Everything runs on the
 // foreign window's thread.
 #include "library/captionbuttons/caption_button_trigger.h"
+
+#include <utility>
+
 #include "library/captionbuttons/floating_window_logic.h"
 #include "library/subclassing/utility_window.h"
 #include "library/windows/process_flags.h"
@@ -83,6 +86,7 @@ void TEACaptionButtonTrigger::CloseToggleWindow() {
   if (toggleWindowTimer_) toggleWindowTimer_->SetEnabled(false);
   toggle_.currentWidth = 0;
   if (toggleWindow_) subclassing::DeallocateUtilityWindow(toggleWindow_);
+  subclassing::FreeWndProcTrampoline(std::exchange(deadToggleWindowTrampoline_, nullptr));
   if (toggleAgent_ && toggleAgent_->IsAttached() && DrawExpected()) RedrawNow();
 }
 
@@ -230,6 +234,11 @@ void TEACaptionButtonTrigger::ToggleWindowProc(HWND wnd, subclassing::WindowMess
         message.Result = 0;
         return true;
       }
+      case WM_NCDESTROY:
+        // Destroyed with its owner: the trampoline this message runs in is freed afterwards.
+        if (void* trampoline = reinterpret_cast<void*>(::SetWindowLongPtrA(wnd, 0, 0)))
+          deadToggleWindowTrampoline_ = trampoline;
+        return false;
       case WM_ERASEBKGND:
         message.Result = 0;
         return true;
