@@ -385,6 +385,7 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   in.toggleWindowExists = GetToggleWindow() != nullptr;
   // Inside the floating window the buttons leave room for their glow.
   in.floatingDrawShift = isComposition_ && floatingWindow_ ? kFloatingDrawShift : 0;
+  in.floatingDrawShiftY = in.floatingDrawShift;
 
   std::vector<model::RefPtr<TEACaptionButtonAgent>> buttons;
   std::vector<LayoutAgent> layout;
@@ -633,9 +634,15 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       return RedirectClientPress(message);
+    case WM_WINDOWPOSCHANGING: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      windowRestacking_ = pos && !(pos->flags & SWP_NOZORDER);
+      return false;
+    }
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);
+      windowRestacking_ = false;
       return false;
     }
     case WM_THEMECHANGED:

@@ -95,6 +95,10 @@ class TEACaptionButtonTrigger
   [[nodiscard]] int FloatingWindowHeight() const noexcept { return floatingWindowHeight_; }
   [[nodiscard]] int FloatingWindowTransparency() const noexcept { return floatingWindowTransparency_; }
   [[nodiscard]] const ToggleGeometry& ToggleWindowGeometry() const noexcept { return toggle_; }
+  // The painter draws into this DC (the floating window's bitmap is selected into it) and
+  // pushes it to the screen with per-pixel alpha.
+  [[nodiscard]] HDC FloatingWindowMemoryDc() const noexcept { return floatingWindowDc_.get(); }
+  void PushFloatingWindowBitmap();
 
   // Seen from tests.
   [[nodiscard]] model::RefPtr<TEACaptionButtonAgent> ToggleAgent() const { return toggleAgent_; }
@@ -148,9 +152,6 @@ class TEACaptionButtonTrigger
   void RestackFloatingWindow();
   void ClipFloatingWindow();
   void ResizeFloatingWindowBitmap();
-  // The painter draws into this DC and pushes it to the screen with per-pixel alpha.
-  [[nodiscard]] HDC FloatingWindowMemoryDc() const noexcept { return floatingWindowDc_.get(); }
-  void PushFloatingWindowBitmap();
   void FloatingWindowProc(HWND wnd, subclassing::WindowMessage& message);
   // What the floating window does on the foreign window's messages, after its procedure.
   void FloatingWindowAfterMessage(subclassing::WindowMessage& message);
@@ -211,6 +212,9 @@ class TEACaptionButtonTrigger
   int floatingWindowTransparency_ = 255;
   bool isFloatingWindowHiding_ = false;
   HWND repositioningAfter_ = nullptr;
+  // The window itself is being restacked: the system moves its owned windows along, and the
+  // floating window follows once the window is in place.
+  bool windowRestacking_ = false;
   // The trampoline of a floating or toggle window that its owner's destruction took along: it
   // cannot be freed while that window's last message runs in it, so it is freed afterwards.
   void* deadFloatingWindowTrampoline_ = nullptr;

@@ -4,6 +4,7 @@
 // window (position, z-order, visibility, transparency). Everything runs on the window's thread.
 #include "library/captionbuttons/caption_button_trigger.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "library/captionbuttons/floating_window_logic.h"
@@ -239,9 +240,21 @@ void TEACaptionButtonTrigger::RestackFloatingWindow() {
   const HWND wnd = Wnd();
   if (!floatingWindow_ || !wnd) return;
   const HWND above = ::GetWindow(wnd, GW_HWNDPREV);
-  if (!above || above == floatingWindow_ || above == repositioningAfter_) return;
-  repositioningAfter_ = above;
+  if (above == floatingWindow_ || (above && above == repositioningAfter_) || repositioningAfter_) return;
   constexpr UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  if (!above) {
+    // The window is the topmost of all: not every system raises owned windows with their owner.
+    repositioningAfter_ = wnd;
+    const bool topmost = Has(::GetWindowLongPtrW(wnd, GWL_EXSTYLE), WS_EX_TOPMOST);
+    ::SetWindowPos(floatingWindow_, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, flags);
+    repositioningAfter_ = nullptr;
+    if (::GetWindow(wnd, GW_HWNDPREV) == floatingWindow_) return;
+    repositioningAfter_ = wnd;
+    ::SetWindowPos(wnd, floatingWindow_, 0, 0, 0, 0, flags | SWP_NOOWNERZORDER);
+    repositioningAfter_ = nullptr;
+    return;
+  }
+  repositioningAfter_ = above;
   ::SetWindowPos(floatingWindow_, above, 0, 0, 0, 0, flags);
   ::SetWindowPos(wnd, floatingWindow_, 0, 0, 0, 0, flags | SWP_NOOWNERZORDER);
   repositioningAfter_ = nullptr;
@@ -326,7 +339,7 @@ void TEACaptionButtonTrigger::FloatingWindowProc(HWND wnd, subclassing::WindowMe
         pos->cx = r.right - r.left - 1;
         pos->cy = r.bottom - r.top;
       }
-    } else if (message.Msg == WM_WINDOWPOSCHANGED) {
+    } else if (message.Msg == WM_WINDOWPOSCHANGED && !windowRestacking_) {
       RestackFloatingWindow();
     }
     return false;

@@ -1,6 +1,10 @@
 #include "tests/captionbuttons/floating_test_support.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
 
 #include "library/captionbuttons/floating_window_logic.h"
 #include "protocol/window_class_names.h"
@@ -84,24 +88,97 @@ RECT ExpectedFloatingRect(HWND wnd, const TEACaptionButtonTrigger& trigger) {
           window.top - kFloatingDrawShift + height};
 }
 
-bool XdotoolPumping(const std::string& args) {
+namespace {
+
+void StartXdotool(const std::string& args) {
   std::string command = "Z:\\usr\\bin\\xdotool " + args;
   STARTUPINFOA si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  const bool done = dl::test::PumpUntil([&] { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; },
-                                        std::chrono::seconds(20));
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
-  // What the clicks queued is handled before anyone looks.
-  dl::test::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-  return done;
 }
 
-std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+bool LeftDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
-bool Click(int x, int y) { return XdotoolPumping("mousemove " + Point(x, y) + " sleep 0.2 click 1 sleep 0.2"); }
+bool StepSeen(const MouseStep& step) {
+  switch (step.kind) {
+    case MouseStep::Move: {
+      POINT pt{};
+      return ::GetCursorPos(&pt) && pt.x == step.x && pt.y == step.y;
+    }
+    case MouseStep::Down:
+      return LeftDown();
+    case MouseStep::Up:
+      return !LeftDown();
+  }
+  return false;
+}
+
+void Launch(const MouseStep& step) {
+  switch (step.kind) {
+    case MouseStep::Move:
+      StartXdotool("mousemove " + std::to_string(step.x) + " " + std::to_string(step.y));
+      break;
+    case MouseStep::Down:
+      StartXdotool("mousedown 1");
+      break;
+    case MouseStep::Up:
+      StartXdotool("mouseup 1");
+      break;
+  }
+}
+
+// The steps, from a thread of their own: a press on a window of this thread may start a loop
+// of the system's that takes only mouse messages (an own button's tracking), so nothing driven
+// by this thread's messages could send the release.
+bool RunSteps(const std::vector<MouseStep>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    bool seen = false;
+    for (int attempt = 0; attempt < 2 && !seen; ++attempt) {
+      Launch(steps[i]);
+      const DWORD start = ::GetTickCount();
+      while (!(seen = StepSeen(steps[i])) && ::GetTickCount() - start < 3000) ::Sleep(10);
+    }
+    if (!seen) {
+      std::printf("mouse step %zu (kind %d at %d,%d) never showed\n", i, static_cast<int>(steps[i].kind), steps[i].x, steps[i].y);
+      return false;
+    }
+    ::Sleep(30);
+  }
+  return true;
+}
+
+void (*tickHandler)() = nullptr;
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (tickHandler) tickHandler();
+}
+
+}  // namespace
+
+bool RunMouse(const std::vector<MouseStep>& steps, void (*onTick)()) {
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = RunSteps(steps) ? 1 : 0; });
+  tickHandler = onTick;
+  const UINT_PTR timer = onTick ? ::SetTimer(nullptr, 0, 10, &Tick) : 0;
+  dl::test::PumpUntil([&] { return result.load() >= 0; }, std::chrono::seconds(60));
+  worker.join();
+  if (timer) ::KillTimer(nullptr, timer);
+  tickHandler = nullptr;
+  // What the steps queued is handled before anyone looks.
+  dl::test::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+  return result.load() == 1;
+}
+
+bool Click(int x, int y) { return RunMouse({{MouseStep::Move, x, y}, {MouseStep::Down}, {MouseStep::Up}}); }
+
+bool Drag(POINT from, const std::vector<POINT>& path, void (*onTick)()) {
+  std::vector<MouseStep> steps{{MouseStep::Move, from.x, from.y}, {MouseStep::Down}};
+  for (const POINT& p : path) steps.push_back({MouseStep::Move, p.x, p.y});
+  steps.push_back({MouseStep::Up});
+  return RunMouse(steps, onTick);
+}
 
 int TimerMessagesWithin(DWORD spanMs) {
   int timers = 0;

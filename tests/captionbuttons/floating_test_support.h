@@ -30,11 +30,19 @@ std::vector<HWND> ToggleWindows();
 // wide, the frame's non-client height plus the glow's room, moved up and left by the draw shift.
 RECT ExpectedFloatingRect(HWND wnd, const TEACaptionButtonTrigger& trigger);
 
-// Runs xdotool with these arguments and pumps this thread's messages until it ends.
-bool XdotoolPumping(const std::string& args);
-std::string Point(int x, int y);
+// The real mouse (xdotool), one step at a time, each confirmed before the next (the pointer is
+// there, the button's global state changed). Driven from a thread timer, so that it goes on
+// inside the system's move and size loops, which this thread enters when a press starts one;
+// `onTick` runs on every tick as well. False when a step never showed.
+struct MouseStep {
+  enum Kind { Move, Down, Up } kind;
+  int x = 0, y = 0;
+};
+bool RunMouse(const std::vector<MouseStep>& steps, void (*onTick)() = nullptr);
 // A real left click at that screen point.
 bool Click(int x, int y);
+// Pressed at `from`, moved through `path`, released.
+bool Drag(POINT from, const std::vector<POINT>& path, void (*onTick)() = nullptr);
 
 // Timers that fire for this thread's windows within `span` (nothing of ours may tick on).
 int TimerMessagesWithin(DWORD spanMs);

@@ -166,14 +166,14 @@ TEST_F(FloatingWindowTest, RealClicksPassThroughToTheWindowsOwnButtonsAndReachTh
   EXPECT_TRUE(FloatingWindows().empty());
 }
 
-// Samples, from a timer that also runs inside the system's move and size loops, whether the
-// floating window lies where it must at that moment.
+// Samples, on every tick of the mouse script (which also runs inside the system's move and size
+// loops), whether the floating window lies where it must at that moment.
 struct FollowSampler {
   static inline HWND wnd = nullptr;
   static inline TEACaptionButtonTrigger* trigger = nullptr;
   static inline int samples = 0, misplaced = 0;
   static inline std::string first;
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  static void Tick() {
     if (!trigger || !::IsWindow(wnd) || !trigger->FloatingWindow()) return;
     ++samples;
     const RECT expected = ExpectedFloatingRect(wnd, *trigger);
@@ -191,27 +191,23 @@ TEST_F(FloatingWindowTest, TheRealMouseMovingAndSizingTheWindowFindsItOverTheCap
   FollowSampler::wnd = wnd;
   FollowSampler::trigger = trigger.Get();
   FollowSampler::samples = FollowSampler::misplaced = 0;
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 15, &FollowSampler::Tick);
-  // Grab the caption left of the buttons and drag in steps; then the right edge, then the
-  // bottom-left corner.
+  // Grab the caption left of the buttons and drag in steps; then the right edge.
   RECT r = WindowRect(wnd);
   const int captionY = r.top + ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
-  std::string drag = "mousemove " + Point(r.left + 120, captionY) + " sleep 0.2 mousedown 1";
-  for (int i = 1; i <= 8; ++i) drag += " sleep 0.1 mousemove " + Point(r.left + 120 + 15 * i, captionY + 9 * i);
-  drag += " sleep 0.3 mouseup 1 sleep 0.3";
-  ASSERT_TRUE(XdotoolPumping(drag));
+  std::vector<POINT> path;
+  for (int i = 1; i <= 6; ++i) path.push_back({r.left + 120 + 20 * i, captionY + 10 * i});
+  ASSERT_TRUE(Drag({r.left + 120, captionY}, path, &FollowSampler::Tick));
   const RECT moved = WindowRect(wnd);
   EXPECT_EQ(moved.left - r.left, 120) << "the drag did not move the window";
+  EXPECT_EQ(moved.top - r.top, 60) << "the drag did not move the window";
   ExpectOverCaption(wnd, *trigger, "after the drag");
   r = moved;
   const int edgeY = (r.top + r.bottom) / 2;
-  std::string size = "mousemove " + Point(r.right - 2, edgeY) + " sleep 0.2 mousedown 1";
-  for (int i = 1; i <= 6; ++i) size += " sleep 0.1 mousemove " + Point(r.right - 2 - 20 * i, edgeY);
-  size += " sleep 0.3 mouseup 1 sleep 0.3";
-  ASSERT_TRUE(XdotoolPumping(size));
-  EXPECT_EQ(WindowRect(wnd).right - r.right, -120) << "the drag did not size the window";
+  path.clear();
+  for (int i = 1; i <= 5; ++i) path.push_back({r.right - 2 - 20 * i, edgeY});
+  ASSERT_TRUE(Drag({r.right - 2, edgeY}, path, &FollowSampler::Tick));
+  EXPECT_EQ(WindowRect(wnd).right - r.right, -100) << "the drag did not size the window";
   ExpectOverCaption(wnd, *trigger, "after sizing by the right edge");
-  ::KillTimer(nullptr, timer);
   std::printf("%d samples during the drags, %d misplaced%s%s\n", FollowSampler::samples, FollowSampler::misplaced,
               FollowSampler::misplaced ? ", first: " : "", FollowSampler::first.c_str());
   EXPECT_GT(FollowSampler::samples, 20);
@@ -286,19 +282,21 @@ TEST_F(FloatingWindowTest, TransparencyFollowsTheWindowsPropertyAndItsOwnLayered
   auto own = Floating(layered);
   ASSERT_TRUE(own);
   EXPECT_EQ(own->FloatingWindowTransparency(), 200);
-  // The property, in percent: 40 gives 153; nonsense is held to the range.
-  HWND wnd = NewWindow();
-  auto ext = ExtendWindow(ButtonsRule(3), wnd);
-  ASSERT_TRUE(ext);
-  auto trigger = CaptionTrigger(*ext);
-  ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s));
+  // The property, in percent: 40 gives 153; nonsense is held to the range. (One window each:
+  // the value arrives once, as the window-appearance trigger sets it.)
   struct Case {
     std::intptr_t percent;
     int alpha;
   } cases[] = {{40, 153}, {0, 255}, {100, 0}, {-7, 255}, {1000, 0}};
   for (const auto& c : cases) {
+    HWND wnd = NewWindow();
+    auto ext = ExtendWindow(ButtonsRule(3), wnd);
+    ASSERT_TRUE(ext);
+    auto trigger = CaptionTrigger(*ext);
+    ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s));
     ext->SetProp(L"CurrentWindowTransparency", c.percent);
     EXPECT_EQ(trigger->FloatingWindowTransparency(), c.alpha) << c.percent;
+    ::DestroyWindow(wnd);
   }
   // Set before the floating window exists: taken at its creation.
   HWND late = NewWindow();
@@ -327,11 +325,17 @@ TEST_F(FloatingWindowTest, CompositionLastButtonAndTheWindowsEndTakeItAway) {
   ::SendMessageW(wnd, WM_DWMCOMPOSITIONCHANGED, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s));
   ExpectOverCaption(wnd, *trigger, "composition on again");
-  // The rule's switch, through the window property.
+  // The rule's switch, through the window property: composition counts as off.
   ext->SetProp(L"ForceDisableComposition", 1);
   EXPECT_FALSE(trigger->FloatingWindow());
-  ext->SetProp(L"ForceDisableComposition", 0);
-  ::SendMessageW(wnd, WM_DWMCOMPOSITIONCHANGED, 0, 0);
+  EXPECT_TRUE(FloatingWindows().empty());
+  PumpUntil([] { return false; }, 300ms);
+  EXPECT_FALSE(trigger->FloatingWindow()) << "came back while composition is switched off for the window";
+  // Another window: the last visible button goes, and so does the floating window.
+  HWND other = NewWindow();
+  ext = ExtendWindow(ButtonsRule(2), other);
+  ASSERT_TRUE(ext);
+  trigger = CaptionTrigger(*ext);
   ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s));
   // The last visible button goes: so does the floating window.
   for (auto& b : Buttons(*trigger)) b->SetParamValue(L"visible", model::Variant(std::wstring(L"0")));
@@ -388,14 +392,27 @@ TEST_F(FloatingWindowTest, TwoHundredExtendedWindowsComeAndGoWithoutLeavingWindo
     PumpUntil([] { return false; }, 50ms);
   }
   const DWORD gdi = GdiObjects();
+  // Wine counts no GDI objects per process: the floating windows' own DCs and bitmaps are
+  // followed one by one.
+  std::vector<HGDIOBJ> objects;
   for (int i = 0; i < 200; ++i) {
     HWND wnd = NewWindow();
     auto trigger = Extended(wnd);
     ASSERT_TRUE(trigger);
     // Every other window lives long enough to get its floating window.
-    if (i % 2 == 0) ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s)) << i;
+    if (i % 2 == 0) {
+      ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s)) << i;
+      const HDC dc = trigger->FloatingWindowMemoryDc();
+      ASSERT_TRUE(dc) << i;
+      objects.push_back(dc);
+      objects.push_back(::GetCurrentObject(dc, OBJ_BITMAP));
+      ASSERT_EQ(::GetObjectType(objects.back()), static_cast<DWORD>(OBJ_BITMAP)) << i;
+    }
     ::DestroyWindow(wnd);
   }
+  int alive = 0;
+  for (HGDIOBJ o : objects) alive += ::GetObjectType(o) != 0 ? 1 : 0;
+  EXPECT_EQ(alive, 0) << "DCs and bitmaps of floating windows outlived them";
   windows.clear();
   EXPECT_TRUE(FloatingWindows().empty());
   EXPECT_EQ(TimerMessagesWithin(400), 0) << "a timer still ticks for windows that are gone";

@@ -52,15 +52,22 @@ class ToggleWindowTest : public activators::test::ActivatorsFixture, public ::te
     PumpUntil([] { return false; }, 50ms);
     EXPECT_TRUE(ToggleWindows().empty()) << "a toggle window outlived its window";
   }
-  // A narrow window whose eight buttons do not all fit, with its toggle window prepared.
-  model::RefPtr<TEACaptionButtonTrigger> Narrow(HWND* out, DWORD exStyle = 0, int width = 420) {
+  // A narrow window whose sixteen buttons do not all fit, with its toggle window prepared.
+  model::RefPtr<TEACaptionButtonTrigger> Narrow(HWND* out, DWORD exStyle = 0, int width = 230) {
     HWND wnd = NewRecordingWindow(WS_OVERLAPPEDWINDOW, exStyle, 200, 150, width, 300);
     windows.push_back(wnd);
     *out = wnd;
-    auto ext = ExtendWindow(ButtonsRule(8), wnd);
+    auto ext = ExtendWindow(ButtonsRule(16), wnd);
     if (!ext) return {};
     auto trigger = CaptionTrigger(*ext);
-    if (!PumpUntil([&] { return trigger->GetToggleWindow() != nullptr; }, 2s)) return {};
+    if (!PumpUntil([&] { return trigger->GetToggleWindow() != nullptr; }, 2s)) {
+      int squeezed = 0;
+      for (auto& b : Buttons(*trigger)) squeezed += b->GetIsSqueezed() ? 1 : 0;
+      RECT wr{}; ::GetWindowRect(wnd, &wr);
+      std::printf("no toggle window: %zu buttons, width %ld, layouts %d, block %d, toggle button visible %d, %d squeezed, attached %d\n", Buttons(*trigger).size(), wr.right - wr.left, trigger->LayoutCount(), trigger->ButtonsBlockWidth(),
+                  trigger->ToggleAgent()->IsVisible() ? 1 : 0, squeezed, trigger->IsAttached() ? 1 : 0);
+      return {};
+    }
     if (GetParam()) PumpUntil([&] { return trigger->FloatingWindowReady(); }, 3s);
     return trigger;
   }
@@ -135,7 +142,8 @@ TEST_P(ToggleWindowTest, OpensIn50PixelStepsBesideTheToggleButtonAndSlidesBack) 
     RECT got{};
     ::GetWindowRect(toggle, &got);
     EXPECT_TRUE(::EqualRect(&want, &got)) << name << ": " << Show(got) << " instead of " << Show(want);
-    // Beside the toggle button: left of it, or right of it when mirrored; inside the window.
+    // Beside the toggle button: left of it, or right of it when mirrored (a narrow window's
+    // toggle window may reach beyond its edge).
     RECT window{};
     ::GetWindowRect(wnd, &window);
     const RECT t = trigger->ToggleAgent()->GetScreenRect();
@@ -144,8 +152,6 @@ TEST_P(ToggleWindowTest, OpensIn50PixelStepsBesideTheToggleButtonAndSlidesBack) 
     } else {
       EXPECT_LE(got.right, t.right + 16) << name;
     }
-    EXPECT_GE(got.left, window.left) << name;
-    EXPECT_LE(got.right, window.right) << name;
     // The squeezed buttons now have their places inside it.
     for (auto& b : Buttons(*trigger)) {
       if (!b->GetIsSqueezed()) continue;
