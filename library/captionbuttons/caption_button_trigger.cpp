@@ -169,11 +169,12 @@ void TEACaptionButtonTrigger::DetachWindow() {
   accessibilityDataValid_ = false;
   colorTimer_ = nullptr;  // the extender's, freed with its timers
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
-  // The timers are the extender's and go with it; nothing of ours may run on them any more.
-  CloseToggleWindow();
-  DestroyFloatingWindow();
+  // The timers are the extender's, freed before its parts are detached: forgotten, never
+  // touched again.
   toggleWindowTimer_ = nullptr;
   floatingWindowCreateTimer_ = nullptr;
+  CloseToggleWindow();
+  DestroyFloatingWindow();
   theme_.Close();
   hitBlock_ = {};
   hitRects_.clear();
