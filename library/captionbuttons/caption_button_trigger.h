@@ -212,6 +212,10 @@ class TEACaptionButtonTrigger
   int floatingWindowTransparency_ = 255;
   bool isFloatingWindowHiding_ = false;
   HWND repositioningAfter_ = nullptr;
+  // The region last given to the floating window (its own coordinates): a move that keeps it
+  // spares the window system a new shape.
+  RECT floatingWindowClip_{};
+  bool floatingWindowClipped_ = false;
   // The window itself is being restacked: the system moves its owned windows along, and the
   // floating window follows once the window is in place.
   bool windowRestacking_ = false;

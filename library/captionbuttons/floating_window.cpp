@@ -197,6 +197,7 @@ void TEACaptionButtonTrigger::DestroyFloatingWindow() {
   }
   subclassing::FreeWndProcTrampoline(std::exchange(deadFloatingWindowTrampoline_, nullptr));
   repositioningAfter_ = nullptr;
+  floatingWindowClipped_ = false;
 }
 
 void TEACaptionButtonTrigger::ShowFloatingWindow(bool show) {
@@ -265,11 +266,16 @@ void TEACaptionButtonTrigger::ClipFloatingWindow() {
   if (!floatingWindow_ || !wnd) return;
   RECT floating{}, window{};
   if (!::GetWindowRect(floatingWindow_, &floating) || !::GetWindowRect(wnd, &window)) return;
-  const ScreenRect clip = FloatingClipRect(ToScreenRect(floating), ToScreenRect(window), floatingWindowHeight_, isRTL_);
+  const RECT clip = ToRect(FloatingClipRect(ToScreenRect(floating), ToScreenRect(window), floatingWindowHeight_, isRTL_));
+  if (floatingWindowClipped_ && ::EqualRect(&clip, &floatingWindowClip_)) return;
   platform::UniqueRegion region(::CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom));
   if (!region) return;
   // The system owns a region it takes; one it refuses is deleted with the owner here.
-  if (::SetWindowRgn(floatingWindow_, region.get(), FALSE)) (void)region.release();
+  if (::SetWindowRgn(floatingWindow_, region.get(), FALSE)) {
+    (void)region.release();
+    floatingWindowClip_ = clip;
+    floatingWindowClipped_ = true;
+  }
 }
 
 void TEACaptionButtonTrigger::ResizeFloatingWindowBitmap() {
