@@ -70,10 +70,10 @@ RECT TEACaptionButtonAgent::GetScreenRect() {
   const auto owner = ButtonOwner();
   if (!owner) return {};
   if (squeezed_) {
-    // A squeezed button lives in the toggle window; without one it has no place on the screen.
+    // A squeezed button lives in the toggle window; while none shows it has no place on the screen.
     const HWND toggle = owner->GetToggleWindow();
     extender::IWindowHandler* handler = Handler();
-    if (!toggle || !handler) return {};
+    if (!toggle || !handler || !::IsWindowVisible(toggle)) return {};
     RECT window{}, client{};
     if (!::GetWindowRect(handler->GetWnd(), &window) || !::GetClientRect(toggle, &client)) return {};
     ::MapWindowPoints(toggle, nullptr, reinterpret_cast<POINT*>(&client), 2);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "library/captionbuttons/floating_window_logic.h"
+
 #include "library/model/class_registry.h"
 #include "library/model/hex.h"
 #include "library/model/text_util.h"
@@ -189,7 +191,12 @@ void TEACaptionButtonTrigger::DetachWindow() {
   toolTip_.Destroy();
   ForgetPaintTimers();
   if (toggleAgent_ && toggleAgent_->IsAttached()) toggleAgent_->DetachWindow();
-  CloseOpenToggleWindow();
+  // The timers are the extender's, freed before its parts are detached: forgotten, never
+  // touched again.
+  toggleWindowTimer_ = nullptr;
+  floatingWindowCreateTimer_ = nullptr;
+  CloseToggleWindow();
+  DestroyFloatingWindow();
   theme_.Close();
   hitBlock_ = {};
   hitRects_.clear();
@@ -334,7 +341,7 @@ OffsetInputs TEACaptionButtonTrigger::OffsetInputsNow() {
       in.liveMailBarTopFromWindow = bar.top - window.top;
     }
   }
-  in.floatingWindow = false;  // the floating window does not exist yet
+  in.floatingWindow = floatingWindow_ != nullptr;
   in.windowLeft = window.left;
   in.windowRight = window.right;
   in.buttonsBlockWidth = buttonsBlockWidth_;
@@ -402,6 +409,9 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   in.toolStyle = IsToolStyle(border);
   in.shiftRowDown = verticalShiftEnabled_ && verticalShiftMode_ == TVerticalShiftMode::vsmAboutWindowTop && maximized;
   in.toggleWindowExists = GetToggleWindow() != nullptr;
+  // Inside the floating window the buttons leave room for their glow.
+  in.floatingDrawShift = isComposition_ && floatingWindow_ ? kFloatingDrawShift : 0;
+  in.floatingDrawShiftY = in.floatingDrawShift;
 
   std::vector<model::RefPtr<TEACaptionButtonAgent>> buttons;
   std::vector<LayoutAgent> layout;
@@ -451,7 +461,11 @@ void TEACaptionButtonTrigger::ArrangeButtons() {
   const bool blockChanged = buttonsBlockWidth_ != result.buttonsBlockWidth;
   buttonsBlockWidth_ = result.buttonsBlockWidth;
   squeezedButtonsBlockWidth_ = result.squeezedButtonsBlockWidth;
-  if (blockChanged && isComposition_) MoveFloatingWindow();
+  if (blockChanged && isComposition_ && floatingWindow_) {
+    MoveFloatingWindow();
+    ClipFloatingWindow();
+    ResizeFloatingWindowBitmap();
+  }
 }
 
 int TEACaptionButtonTrigger::OwnButtonsExtentNow(const RECT& window, const Offset& offset, int formulaExtent) {
@@ -490,6 +504,7 @@ int TEACaptionButtonTrigger::OwnButtonsExtentNow(const RECT& window, const Offse
 
 void TEACaptionButtonTrigger::Changed() {
   ArrangeButtons();
+  UpdateFloatingWindowPresence();
 }
 
 bool TEACaptionButtonTrigger::IsToggleButtonVisible() { return toggleAgent_ && toggleAgent_->IsVisible(); }
@@ -500,7 +515,7 @@ POINT TEACaptionButtonTrigger::LeftmostVisibleButtonPoint() {
   return {r.left - 1, r.top};
 }
 
-HWND TEACaptionButtonTrigger::GetWindow() { return Wnd(); }
+HWND TEACaptionButtonTrigger::GetWindow() { return floatingWindow_ ? floatingWindow_ : Wnd(); }
 
 bool TEACaptionButtonTrigger::DrawExpected() {
   const HWND wnd = Wnd();
@@ -621,7 +636,14 @@ bool TEACaptionButtonTrigger::RedirectClientPress(subclassing::WindowMessage& me
 
 bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message) {
   const UINT msg = static_cast<UINT>(message.Msg);
+  // The slide keeps going while the window is busy with messages of its own.
+  if (msg != WM_ACTIVATE && !toggleWindowUpdating_ && IsToggleWindowAnimating() &&
+      ::GetTickCount() - toggleWindowTime_ > kToggleAnimationInterval)
+    ToggleAnimationStep();
   switch (msg) {
+    case WM_CLOSE:
+      isFloatingWindowHiding_ = true;
+      return false;
     case WM_NCPAINT:
       ArrangeButtons();
       return false;
@@ -644,9 +666,15 @@ bool TEACaptionButtonTrigger::BeforeMessage(subclassing::WindowMessage& message)
     case WM_NCMOUSEMOVE:
       FindHoverButton(message);
       return false;
+    case WM_WINDOWPOSCHANGING: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      windowRestacking_ = pos && !(pos->flags & SWP_NOZORDER);
+      return false;
+    }
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       sizedWithoutRedraw_ = pos && (pos->flags & SWP_NOREDRAW);
+      windowRestacking_ = false;
       fullscreenKnown_ = false;
       return false;
     }
@@ -715,7 +743,11 @@ void TEACaptionButtonTrigger::OnSize() {
   prevWindowWidth_ = width;
   ArrangeButtons();
   if (DrawExpected()) {
-    MoveFloatingWindow();
+    if (MoveFloatingWindow()) {
+      ResizeFloatingWindowBitmap();
+      ClipFloatingWindow();
+      if (IsMaximized()) Changed();
+    }
     // A size change repaints the whole frame anyway unless it was made without redrawing.
     if (sizedWithoutRedraw_) UpdateMainWindowFrame(0);
   }
@@ -751,7 +783,12 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
       ReplaceHitTest(message);
       return;
     case WM_MOVE:
-      MoveFloatingWindow();
+      if (MoveFloatingWindow()) ClipFloatingWindow();
+      return;
+    case WM_SETREDRAW:
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGING:
+      FloatingWindowAfterMessage(message);
       return;
     case WM_SIZE:
       OnSize();
@@ -783,6 +820,11 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
         prevWindowWidth_ = window.right - window.left;
         ArrangeButtons();
       }
+      FloatingWindowAfterMessage(message);
+      if (toggleWindowOpened_ || IsToggleWindowAnimating()) {
+        PlaceToggleWindow(SWP_SHOWWINDOW);
+        if (const HWND toggle = GetToggleWindow()) ::InvalidateRect(toggle, nullptr, FALSE);
+      }
       return;
     }
     case WM_SETTEXT:
@@ -803,7 +845,15 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
       metrics_ = ReadSystemCaptionMetrics();
       visualStyle_ = CurrentVisualStyle();
       ownExtentKey_ = {};
+      if (msg != WM_DWMCOLORIZATIONCOLORCHANGED) FloatingWindowAfterMessage(message);
       Changed();
+      return;
+    case WM_DWMCOMPOSITIONCHANGED:
+      // The state itself was recomputed before the window's procedure.
+      if (!isComposition_) DestroyFloatingWindow();
+      Changed();
+      if (const HWND toggle = GetToggleWindow(); toggle && !windows::OsFlags().win8OrLater)
+        ::SetWindowLongPtrW(toggle, GWL_STYLE, WS_POPUP | (isComposition_ ? WS_THICKFRAME : 0));
       return;
     case WM_ACTIVATEAPP:
       if (message.WParam == 0) windowActive_ = TWindowActive::wa_Inactive;
@@ -876,13 +926,23 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
       }
       return;
     case protocol::kSvcOpenToggleWindow:
-      OpenToggleWindowMachinery();
+      ShowToggleWindow();
       return;
     case protocol::kSvcCloseToggleWindow:
-      CloseToggleWindowMachinery();
+      CloseToggleWindow();
       return;
     case protocol::kSvcMonitorsAllInfo:
-      Changed();
+      if (floatingWindow_ && IsMaximized()) {
+        // The system places a maximized window anew on the changed monitors; the floating window follows.
+        RECT r{};
+        ::GetWindowRect(wnd, &r);
+        if (handler->GetProp(L"{F5C8B9D3-736F-4773-890A-789C4FB52FD0}", 0) != 0)
+          if (const HWND parent = ::GetParent(wnd)) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        ::SetWindowPos(wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+      } else {
+        Changed();
+      }
       CloseOpenToggleWindow();
       return;
     case protocol::kSvcRefreshFrameIcons:
@@ -938,6 +998,7 @@ void TEACaptionButtonTrigger::WindowSubclassed() {
   if (windows::OsFlags().win10OrLater && windows::CurrentProcessFlags().office && windows::ExecutableVersion().major > 14)
     shouldPickColorFromWindow_ = true;
   if (hasNetUIHWnd_) StartAccessibilityProbe();
+  if (floatingWindowReady_) ShowFloatingWindow(DrawExpected());
   RedrawAsync();
 }
 

@@ -6,8 +6,9 @@
 // self-drawn caption into the non-client press, follows the window's activity, and paints its
 // buttons from the rule's skin (caption_button_trigger_paint.cpp). For its buttons' mouse
 // handling it keeps the tool tip and the menu-on-hold timer (caption_button_trigger_clicks.cpp).
-// The floating and toggle windows, title-bar probing and colours are not built yet: the trigger
-// calls them at the named seams below, which do nothing for now.
+// With desktop composition the buttons live in a floating window over the caption
+// (floating_window.cpp); squeezed buttons slide out in the toggle window (toggle_window.cpp).
+// Title-bar probing and colours are not built yet: the trigger calls them at the named seams below.
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "library/captionbuttons/frame_measurements.h"
 #include "library/captionbuttons/icon_manager.h"
 #include "library/rules/icon_manager_pool_interface.h"
+#include "library/captionbuttons/toggle_window_logic.h"
+#include "platform/handles.h"
 #include "library/subclassing/timer.h"
 
 namespace dl::captionbuttons {
@@ -53,8 +56,8 @@ class TEACaptionButtonTrigger
   void AfterChildMessage(HWND wnd, subclassing::WindowMessage& message, bool beforeHandled) override;
   void WindowSubclassed() override;
 
-  // IPropChangeSubscriber: the floating window follows transparency (not built yet).
-  void OnPropChanged(std::wstring_view, std::intptr_t) override {}
+  // IPropChangeSubscriber: the floating and toggle windows follow the window's transparency.
+  void OnPropChanged(std::wstring_view name, std::intptr_t value) override;
 
   // IEACaptionButtonAgentOwner.
   [[nodiscard]] TFormBorderStyle GetBorderStyle() override;
@@ -66,15 +69,15 @@ class TEACaptionButtonTrigger
   void Changed() override;
   [[nodiscard]] bool IsFullscreenWindow() override;
   [[nodiscard]] bool CheckComposition() override { return isComposition_; }
-  [[nodiscard]] HWND GetToggleWindow() override { return nullptr; }
+  [[nodiscard]] HWND GetToggleWindow() override;
   [[nodiscard]] bool IsToggleButtonVisible() override;
   [[nodiscard]] bool IsToggleWindowOpened() override { return toggleWindowOpened_; }
-  [[nodiscard]] bool IsToggleWindowAnimating() override { return false; }
+  [[nodiscard]] bool IsToggleWindowAnimating() override;
   [[nodiscard]] bool IsVerticalShiftEnabled() override { return verticalShiftEnabled_; }
   [[nodiscard]] int GetVerticalShift() override { return verticalButtonsShift_; }
   [[nodiscard]] TVerticalShiftMode GetVerticalShiftMode() override { return verticalShiftMode_; }
   [[nodiscard]] int GetSqueezedButtonsBlockWidth() override { return squeezedButtonsBlockWidth_; }
-  [[nodiscard]] int GetFloatingWindowVerticalOffset() override { return 0; }
+  [[nodiscard]] int GetFloatingWindowVerticalOffset() override;
   [[nodiscard]] bool IsMozillaQuantumInWin10() override { return isMozillaQuantumInWin10_; }
   [[nodiscard]] bool HasNetUIHWnd() override { return hasNetUIHWnd_; }
   [[nodiscard]] bool WindowStyleChecked() override { return windowStyleChecked_; }
@@ -88,7 +91,6 @@ class TEACaptionButtonTrigger
   [[nodiscard]] model::RefPtr<TIconManager> GetIconManager() override;
   [[nodiscard]] const TWin10ColorScheme* GetColorScheme() override;
   [[nodiscard]] GdiPlusInstance* GetGdiPlus() override;
-  [[nodiscard]] int GetToggleWindowOffset() override { return 0; }
 
   // ISkinChangeSubscriber: the pool loaded, changed or removed a skin; the pool goes away.
   void OnSkinChanged(const std::string& skinName) override;
@@ -120,6 +122,22 @@ class TEACaptionButtonTrigger
   [[nodiscard]] bool HoverKnownFor(LPARAM point) const noexcept { return hoverValid_ && hoverPoint_ == point; }
   [[nodiscard]] TEACaptionButtonAgent* HoverButton() const noexcept { return hoverButton_; }
   [[nodiscard]] bool HoverOnFullscreenWindow() const noexcept { return hoverFullscreen_; }
+
+  // The toggle button's click: opens the toggle window, or starts closing it.
+  void OnToggleButtonClick();
+  // The toggle window's distance from the window's right edge: window width − squeezed block.
+  [[nodiscard]] int GetToggleWindowOffset() override;
+  [[nodiscard]] bool IsToggleWindowSizing() { return IsToggleWindowAnimating(); }
+  // The floating window while it exists (also before it is ready), else null.
+  [[nodiscard]] HWND FloatingWindow() const noexcept { return floatingWindow_; }
+  [[nodiscard]] bool FloatingWindowReady() const noexcept { return floatingWindowReady_; }
+  [[nodiscard]] int FloatingWindowHeight() const noexcept { return floatingWindowHeight_; }
+  [[nodiscard]] int FloatingWindowTransparency() const noexcept { return floatingWindowTransparency_; }
+  [[nodiscard]] const ToggleGeometry& ToggleWindowGeometry() const noexcept { return toggle_; }
+  // The painter draws into this DC (the floating window's bitmap is selected into it) and
+  // pushes it to the screen with per-pixel alpha.
+  [[nodiscard]] HDC FloatingWindowMemoryDc() const noexcept { return floatingWindowDc_.get(); }
+  void PushFloatingWindowBitmap();
 
   // Seen from tests.
   [[nodiscard]] const CaptionToolTip& ToolTip() const noexcept { return toolTip_; }
@@ -163,22 +181,14 @@ class TEACaptionButtonTrigger
   // A press elsewhere than on the toggle button or a squeezed button closes the toggle window.
   void CloseToggleUnlessOnIt();
 
-  // The seams the agents, floating-window, probing and colour code fill in.
+  // The seams the probing and colour code fill in; redraws go to the painting.
   void RedrawAsync() { Draw(true); }
   void RedrawNow() { Draw(false); }
-  void CloseOpenToggleWindow() { toggleWindowOpened_ = false; }
-  void OpenToggleWindowMachinery() {}
-  void CloseToggleWindowMachinery() {}
-  void MoveFloatingWindow() {}
   void StartAccessibilityProbe() {}
   void RecomputeColorScheme() {}
-  [[nodiscard]] bool HasFloatingWindow() { return false; }
-  void OnToggleButtonClick() { ++toggleButtonClicks_; }
+  [[nodiscard]] bool HasFloatingWindow() const noexcept { return floatingWindow_ != nullptr; }
   // Takes the pool's manager of the rule's skin (when the name is the rule's skin).
   void OnSkinChanged(const std::wstring& skinName);
-  // The composited path paints into the floating window's bitmap and pushes it to the screen.
-  HDC FloatingWindowMemoryDc() { return nullptr; }
-  void PushFloatingWindowBitmap() {}
 
   // Painting's timers, made on first use; the extender owns (and frees) them, the trigger
   // forgets them on detach.
@@ -190,6 +200,37 @@ class TEACaptionButtonTrigger
   void SetIconManager(model::RefPtr<TIconManager> manager);
   [[nodiscard]] model::RefPtr<rules::IIconManagerPool> SubscribedPool();
   void SetSubscribedPool(model::RefPtr<rules::IIconManagerPool> pool);
+
+  // The floating window (floating_window.cpp).
+  void UpdateFloatingWindowPresence();
+  void ScheduleFloatingWindow();
+  void CreateFloatingWindow();
+  void DestroyFloatingWindow();
+  // Future window rectangle (screen) or the current one; true when the floating window moved.
+  bool MoveFloatingWindow(const RECT* future = nullptr);
+  void RestackFloatingWindow();
+  void ClipFloatingWindow();
+  void ResizeFloatingWindowBitmap();
+  void FloatingWindowProc(HWND wnd, subclassing::WindowMessage& message);
+  // What the floating window does on the foreign window's messages, after its procedure.
+  void FloatingWindowAfterMessage(subclassing::WindowMessage& message);
+  void ShowFloatingWindow(bool show);
+  [[nodiscard]] RECT FloatingTargetRect(const RECT& window);
+  [[nodiscard]] int FullNonClientHeight();
+  void SetFloatingWindowTransparency(std::intptr_t percent);
+
+  // The toggle window (toggle_window.cpp).
+  void ShowToggleWindow();
+  void CloseToggleWindow();
+  // Starts closing the toggle window when it is open.
+  void CloseOpenToggleWindow();
+  void ToggleAnimationStep();
+  void PlaceToggleWindow(UINT extraFlags);
+  void ToggleWindowProc(HWND wnd, subclassing::WindowMessage& message);
+  void ToggleWindowMouse(HWND wnd, subclassing::WindowMessage& message);
+  void ApplyToggleTransparency();
+  void SetToggleWindowTransparencyPercent(int percent);
+  void StopToggleTimers();
 
   model::RefPtr<TEACaptionButtonAgent> toggleAgent_;
   TWindowActive windowActive_ = TWindowActive::wa_Undefined;
@@ -228,6 +269,36 @@ class TEACaptionButtonTrigger
   bool fullscreenKnown_ = false;
   int toggleButtonClicks_ = 0;
   bool toggleWindowOpened_ = false;
+  // Floating window.
+  bool floatingWindowReady_ = false;
+  HWND floatingWindow_ = nullptr;  // a utility window: deallocated by DestroyFloatingWindow
+  platform::UniqueMemoryDc floatingWindowDc_;
+  platform::UniqueBitmap floatingWindowBitmap_;  // selected into the DC
+  HGDIOBJ floatingWindowDcOriginalBitmap_ = nullptr;
+  POINT floatingWindowShift_{};
+  subclassing::Timer* floatingWindowCreateTimer_ = nullptr;  // the extender's
+  int floatingWindowHeight_ = 0;
+  int floatingWindowTransparency_ = 255;
+  bool isFloatingWindowHiding_ = false;
+  HWND repositioningAfter_ = nullptr;
+  // The region last given to the floating window (its own coordinates): a move that keeps it
+  // spares the window system a new shape.
+  RECT floatingWindowClip_{};
+  bool floatingWindowClipped_ = false;
+  // The window itself is being restacked: the system moves its owned windows along, and the
+  // floating window follows once the window is in place.
+  bool windowRestacking_ = false;
+  // The trampoline of a floating or toggle window that its owner's destruction took along: it
+  // cannot be freed while that window's last message runs in it, so it is freed afterwards.
+  void* deadFloatingWindowTrampoline_ = nullptr;
+  void* deadToggleWindowTrampoline_ = nullptr;
+  // Toggle window.
+  HWND toggleWindow_ = nullptr;  // a utility window: deallocated by CloseToggleWindow
+  subclassing::Timer* toggleWindowTimer_ = nullptr;  // the extender's
+  ToggleGeometry toggle_;
+  DWORD toggleWindowTime_ = 0;
+  bool toggleWindowUpdating_ = false;
+  bool initToggleWindowTransparency_ = false;
   bool shouldPickColorFromWindow_ = false;
   bool windowStyleChecked_ = false;
   bool inLayout_ = false;

@@ -96,7 +96,10 @@ LayoutResult ArrangeButtons(const LayoutInputs& in, const std::vector<LayoutAgen
     p.top = (row == 0 && in.shiftRowDown) ? in.offsetY : 0;
     if (in.composited) {
       edges[row] += 1;  // neighbours overlap by one pixel
-      if (row == 0) p.left += in.floatingDrawShift;
+      if (row == 0) {
+        p.left += in.floatingDrawShift;
+        p.top += in.floatingDrawShiftY;
+      }
     }
     rows[row].push_back(i);
   }
@@ -113,7 +116,10 @@ LayoutResult ArrangeButtons(const LayoutInputs& in, const std::vector<LayoutAgen
   // The toggle button, left of the title-bar row.
   result.toggleLeft = r - in.toggleWidth - ((in.composited && !in.toolStyle) ? 1 : 0);
   result.toggleTop = in.shiftRowDown ? in.offsetY : 0;
-  if (in.composited) result.toggleLeft += in.floatingDrawShift;
+  if (in.composited) {
+    result.toggleLeft += in.floatingDrawShift;
+    result.toggleTop += in.floatingDrawShiftY;
+  }
   // A toggle button that would stand left of the caption's free part is not shown: a window
   // that narrow has no room for any button.
   result.toggleVisible = anySqueezed && result.toggleLeft >= in.captionLeft;
@@ -124,7 +130,8 @@ LayoutResult ArrangeButtons(const LayoutInputs& in, const std::vector<LayoutAgen
     result.request = ToggleRequest::Close;
   }
   result.buttonsBlockWidth = in.windowWidth - r;
-  result.squeezedButtonsBlockWidth = in.windowWidth - r2;
+  // The toggle window's content: the squeezed buttons, placed leftwards from the own buttons.
+  result.squeezedButtonsBlockWidth = in.windowWidth - edges[1];
   return result;
 }
 

@@ -46,6 +46,7 @@ struct LayoutInputs {
   // Vertical shift on, mode "about window top", and the window maximized: row 0 moves down.
   bool shiftRowDown = false;
   int floatingDrawShift = 0;
+  int floatingDrawShiftY = 0;  // the draw shift is a point: the title-bar row moves down as well
   bool toggleWindowExists = false;
 };
 

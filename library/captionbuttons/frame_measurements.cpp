@@ -1,5 +1,7 @@
 #include "library/captionbuttons/frame_measurements.h"
 
+#include <atomic>
+
 #include "library/windows/classification_atoms.h"
 #include "library/windows/process_flags.h"
 #include "platform/system_functions.h"
@@ -50,7 +52,14 @@ VisualStyle CurrentVisualStyle() {
   return style;
 }
 
+namespace {
+std::atomic<int> forcedComposition{-1};
+}  // namespace
+
+void ForceDesktopCompositionForTests(int state) noexcept { forcedComposition.store(state < 0 ? -1 : (state ? 1 : 0)); }
+
 bool DesktopCompositionEnabled() noexcept {
+  if (const int forced = forcedComposition.load(); forced >= 0) return forced == 1;
   const auto isEnabled = platform::Dwm().isCompositionEnabled;
   BOOL enabled = FALSE;
   return isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;

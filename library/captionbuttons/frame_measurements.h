@@ -24,6 +24,10 @@ struct VisualStyle {
 };
 [[nodiscard]] VisualStyle CurrentVisualStyle();
 [[nodiscard]] bool DesktopCompositionEnabled() noexcept;
+// For tests that run the trigger in their own process: Wine reports no composition, so the
+// composited path is reached by forcing the answer above (1 on, 0 off, -1 the system's again).
+// Not exported from the library: no other process and no rule can reach it.
+void ForceDesktopCompositionForTests(int state) noexcept;
 
 // A window's theme data ("WINDOW" class), closed on destruction.
 class WindowTheme {

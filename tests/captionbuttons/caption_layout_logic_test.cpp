@@ -115,6 +115,15 @@ TEST(CaptionLayout, ASeparatorSplitsTheRowIntoGroupsWithTheirOwnEnds) {
   EXPECT_EQ(Corners(ArrangeButtons(Wide(), agents)), (std::vector<int>{corner::kSingle, corner::kMiddle, corner::kSingle}));
 }
 
+TEST(CaptionLayout, TheSqueezedBlockReachesFromTheRightEdgeOverEverySqueezedButton) {
+  LayoutInputs in = Wide();
+  in.toggleButtonEnabled = true;
+  const LayoutResult r = ArrangeButtons(in, Buttons(3));
+  // The own buttons' room (1920 - 1825) and three squeezed buttons of 26.
+  EXPECT_EQ(r.squeezedButtonsBlockWidth, 1920 - 1825 + 3 * 26);
+  EXPECT_EQ(Lefts(r), (std::vector<int>{1825 - 26, 1825 - 52, 1825 - 78}));
+}
+
 TEST(CaptionLayout, ButtonsShiftLeavesExactlyThatManyStandardWidthsFree) {
   LayoutInputs in = Wide();
   const int unshifted = ArrangeButtons(in, Buttons(1)).agents[0].left;
@@ -191,6 +200,23 @@ TEST(CaptionLayout, CompositedNeighboursOverlapByOnePixel) {
   in.composited = true;
   const LayoutResult r = ArrangeButtons(in, Buttons(2));
   EXPECT_EQ(Lefts(r), (std::vector<int>{1824 - 26, 1824 - 26 - 25}));
+}
+
+TEST(CaptionLayout, InsideTheFloatingWindowTheTitleBarRowAndToggleMoveByTheDrawShiftBothWays) {
+  LayoutInputs in = Wide();
+  in.composited = true;
+  in.floatingDrawShift = 7;
+  in.floatingDrawShiftY = 7;
+  in.toggleButtonEnabled = true;
+  std::vector<LayoutAgent> agents = Buttons(2);
+  const LayoutResult squeezed = ArrangeButtons(in, agents);
+  EXPECT_EQ(squeezed.agents[0].top, 0) << "squeezed buttons live in the toggle window, not the floating one";
+  EXPECT_EQ(squeezed.toggleTop, 7);
+  in.toggleButtonEnabled = false;
+  const LayoutResult r = ArrangeButtons(in, agents);
+  EXPECT_EQ(Lefts(r), (std::vector<int>{1824 - 26 + 7, 1824 - 26 - 25 + 7}));
+  EXPECT_EQ(r.agents[0].top, 7);
+  EXPECT_EQ(r.agents[1].top, 7);
 }
 
 TEST(CaptionLayout, ScreenRectIsOffsetByTheFrameAndMirroredInARightToLeftWindow) {
