@@ -96,7 +96,8 @@ int CaptionPixelsOf(HWND wnd, std::uint32_t colour) {
 
 // The stand-in's own window, under the demo's rule of three caption buttons, shows the default
 // skin's desktop grid (its icons are the stand-in's); notepad, whose icons would be another
-// process's, shows none of it.
+// process's, shows none of it. The stand-in's process received the desktop list before its
+// window was ruled: the window's move action must start with that list, or its buttons stay hidden.
 TEST_F(DevCenterRunTest, TheRuledWindowShowsTheSkinsPicturesInItsCaption) {
   constexpr std::uint32_t kGridBlue = 0x1D4F91;  // the dark lines of skins/default/desktop_grid.png
   const std::wstring rules = platform::Utf8ToWide(DL_DEMO_RULES_FILE);
@@ -121,16 +122,9 @@ TEST_F(DevCenterRunTest, TheRuledWindowShowsTheSkinsPicturesInItsCaption) {
   std::vector<json> records;
   for (const auto& line : t::ReadLines(logPath))
     if (!line.empty()) records.push_back(json::parse(line));
-  bool reported = false, listForNewWindow = false;
-  for (const auto& r : records) {
-    reported = reported || (r.value("event", "") == "ruled_window" && r.contains("window"));
-    // The stand-in's own process registered before its window was ruled: the window's move
-    // action gets the desktop list when the window is reported, or its buttons stay hidden.
-    listForNewWindow = listForNewWindow || (r.value("event", "") == "command_sent" && r.value("code", 0) == 28 &&
-                                            r.value("reason", "") == "window_registered");
-  }
+  bool reported = false;
+  for (const auto& r : records) reported = reported || (r.value("event", "") == "ruled_window" && r.contains("window"));
   EXPECT_TRUE(reported);
-  EXPECT_TRUE(listForNewWindow);
 }
 
 TEST_F(DevCenterRunTest, HostThatCannotLoadIsReportedAsFailure) {

@@ -189,7 +189,7 @@ LRESULT MessengerServer::OnHandshake(int instance, WPARAM wParam, LPARAM lParam)
       ::PostMessageW(client, handshake_, protocol::HandshakeWParam(protocol::kHandshakeAnnounce, 1),
                      reinterpret_cast<LPARAM>(ServerWindow(1)));
       if (!desktops_.Desktops().empty()) {
-        desktopPushes_.push_back({client, "client_registered"});
+        desktopPushes_.push_back(client);
         ::PostMessageW(ServerWindow(0), kPushDesktopsMessage, 0, 0);
       }
     }
@@ -272,13 +272,6 @@ LRESULT MessengerServer::OnCopyData(int instance, WPARAM wParam, LPARAM lParam) 
   }
   listener_("request", std::move(fields));
   if (request->receiver == protocol::kVirtualDesktopsReceiver) OnVirtualDesktopsRequest(*request);
-  const DWORD clientProcessId = windowProcessId ? windowProcessId : request->processId;
-  if (request->receiver.empty() && code == protocol::kNoticeRegistered && clientProcessId != 0 &&
-      !desktops_.Desktops().empty()) {
-    // Posted: the client waits in its send until this returns.
-    for (HWND client : Targets(clientProcessId)) desktopPushes_.push_back({client, "window_registered"});
-    ::PostMessageW(ServerWindow(0), kPushDesktopsMessage, 0, 0);
-  }
   if (sender && replyToSenders_) {
     // The client waits in its send until this returns: the reply goes out afterwards.
     replies_.push_back({sender, protocol::EncodeReply(request->messageId, request->commandData)});
@@ -319,10 +312,10 @@ int MessengerServer::PushDesktops(DWORD processId) {
 }
 
 void MessengerServer::SendQueuedDesktopPushes() {
-  std::vector<DesktopPush> pushes;
-  pushes.swap(desktopPushes_);
+  std::vector<HWND> clients;
+  clients.swap(desktopPushes_);
   const std::string data = DesktopListData(desktops_.Desktops());
-  for (const auto& [client, reason] : pushes) {
+  for (HWND client : clients) {
     protocol::Command command{nextCommandId_++, 0, protocol::kVirtualDesktopsPluginReceiver,
                               static_cast<std::uint32_t>(protocol::kCommandDesktopList), data};
     // Not SMTO_BLOCK: a client that has just registered may be sending this window its next
@@ -337,7 +330,7 @@ void MessengerServer::SendQueuedDesktopPushes() {
                                {"code", command.commandCode},
                                {"data", DescribeData(data)},
                                {"ok", ok},
-                               {"reason", reason}});
+                               {"reason", "client_registered"}});
   }
 }
 

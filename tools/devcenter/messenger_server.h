@@ -102,13 +102,7 @@ class MessengerServer {
   std::vector<RegisteredClient> clients_;
   std::vector<ReceivedRequest> requests_;
   std::vector<QueuedReply> replies_;
-  struct DesktopPush {
-    HWND client;
-    const char* reason;
-  };
-  // Clients that wait for the desktop list: just registered, or their process has a newly ruled
-  // window (its move action starts without a list and would stay disabled until the next change).
-  std::vector<DesktopPush> desktopPushes_;
+  std::vector<HWND> desktopPushes_;  // clients that registered and wait for the desktop list
   DesktopKeeper desktops_;
   int registrations_ = 0;
   int malformed_ = 0;
