@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,90 @@ TEST_F(FloatingPaintTest, ButtonsShowBlendedOverTheCaptionAtTheirRectanglesAndTh
     const ScreenGrab g = GrabScreen({mid.x, mid.y, mid.x + 1, mid.y + 1});
     return !g.pixels.empty() && Near(shown = g.At(mid.x, mid.y), expectedGlyph);
   }, 3s)) << Hex(shown) << " instead of " << Hex(expectedGlyph);
+}
+
+TEST_F(FloatingPaintTest, TheOpenToggleWindowShowsEachSqueezedButtonsPictureInsideItsRectangle) {
+  HWND wnd = NewRecordingWindow(WS_OVERLAPPEDWINDOW, 0, 200, 150, 230, 300);
+  windows.push_back(wnd);
+  auto ext = ExtendWindow(ButtonsRule(16, L"\\skin=Glass"), wnd);
+  ASSERT_TRUE(ext);
+  auto trigger = CaptionTrigger(*ext);
+  ASSERT_TRUE(trigger);
+  ASSERT_TRUE(PumpUntil([&] { return trigger->GetToggleWindow() && trigger->FloatingWindowReady(); }, 3s));
+  trigger->OnToggleButtonClick();
+  ASSERT_TRUE(PumpUntil([&] { return !trigger->IsToggleWindowAnimating(); }, 3s));
+  const HWND toggle = trigger->GetToggleWindow();
+  ASSERT_TRUE(::IsWindowVisible(toggle));
+  RECT client{};
+  ::GetClientRect(toggle, &client);
+  ::MapWindowPoints(toggle, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  std::vector<RECT> squeezed;
+  for (auto& b : Buttons(*trigger))
+    if (b->GetIsSqueezed()) squeezed.push_back(b->GetScreenRect());
+  ASSERT_GE(squeezed.size(), 2u);
+
+  // Each squeezed button shows its whole picture inside its rectangle, with its background
+  // around it; no picture shows anywhere else in the toggle window.
+  std::string problem;
+  EXPECT_TRUE(PumpUntil([&] {
+    problem.clear();
+    const ScreenGrab g = GrabScreen(client);
+    if (g.pixels.empty()) return (problem = "no grab"), false;
+    std::vector<int> pictures(squeezed.size(), 0);
+    for (int y = client.top; y < client.bottom; ++y)
+      for (int x = client.left; x < client.right; ++x) {
+        if (g.At(x, y) != kGlyph) continue;
+        const POINT pt{x, y};
+        bool inside = false;
+        for (std::size_t i = 0; i < squeezed.size(); ++i)
+          if (::PtInRect(&squeezed[i], pt)) {
+            ++pictures[i];
+            inside = true;
+          }
+        if (!inside) {
+          problem = "picture pixel outside every button at " + std::to_string(x) + "," + std::to_string(y);
+          return false;
+        }
+      }
+    // The toggle window's own colour, where no button lies (one pixel clear of each).
+    std::optional<std::uint32_t> empty;
+    for (int x = client.right - 1; x >= client.left && !empty; --x) {
+      const POINT pt{x, (client.top + client.bottom) / 2};
+      bool free = true;
+      for (RECT r : squeezed) {
+        ::InflateRect(&r, 1, 1);
+        free = free && !::PtInRect(&r, pt);
+      }
+      if (free) empty = g.At(pt.x, pt.y);
+    }
+    if (!empty) return (problem = "no empty part in the toggle window"), false;
+    int checked = 0;
+    for (std::size_t i = 0; i < squeezed.size(); ++i) {
+      const RECT& r = squeezed[i];
+      RECT visible{};
+      // Those the toggle window cuts off at a side are left out (its top row may lie on the
+      // window's edge: squeezed buttons start one pixel above the client area).
+      if (!::IntersectRect(&visible, &r, &client) || visible.left != r.left || visible.right != r.right) continue;
+      if (pictures[i] != kPictureSize * kPictureSize) {
+        problem = "button " + std::to_string(i) + " " + Show(r) + " shows " + std::to_string(pictures[i]) + " picture pixels";
+        return false;
+      }
+      // Its background above the picture: the skin's red blended over the toggle window's colour.
+      const std::uint32_t c = g.At((r.left + r.right) / 2, visible.top + 1);
+      if (!Near(c, Blend(kBackground, kAlpha, *empty))) {
+        problem = "button " + std::to_string(i) + " has no background above its picture: " + Hex(c) + " over " + Hex(*empty);
+        return false;
+      }
+      ++checked;
+    }
+    if (checked < 2) {
+      problem = "only " + std::to_string(checked) + " squeezed buttons lie across the toggle window:";
+      for (const RECT& r : squeezed) problem += " " + Show(r);
+    }
+    return checked >= 2;
+  }, 3s)) << problem << "\ntoggle window client " << Show(client) << "\n" << Cross(client, {(client.left + client.right) / 2, (squeezed[0].top + squeezed[0].bottom) / 2});
+  trigger->OnToggleButtonClick();
+  PumpUntil([&] { return !trigger->IsToggleWindowAnimating(); }, 3s);
 }
 
 }  // namespace
