@@ -131,16 +131,18 @@ TEST_F(FloatingWindowTest, RealClicksPassThroughToTheWindowsOwnButtonsAndReachTh
   ASSERT_LT(f.left, own.left);
   EXPECT_EQ(::WindowFromPoint(POINT{own.left + 2, own.y}), wnd);
 
-  // An extra button: the press reaches the window as a caption press at that point.
+  // An extra button: the click goes through the floating window to the window, whose button
+  // takes it and runs its action once.
   auto buttons = Buttons(*trigger);
   const RECT b = buttons[1]->GetScreenRect();
   const POINT onButton{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
   EXPECT_EQ(::WindowFromPoint(onButton), wnd);
+  const std::size_t runsBefore = activators::test::TestCycleAction::runs.size();
   ASSERT_TRUE(Click(onButton.x, onButton.y));
-  ASSERT_FALSE(CaptionPresses().empty()) << "the click never reached the window";
-  EXPECT_EQ(CaptionPresses().back().wnd, wnd);
-  EXPECT_EQ(CaptionPresses().back().hit, static_cast<WPARAM>(HTCAPTION));
-  EXPECT_EQ(CaptionPresses().back().pt.x, onButton.x);
+  EXPECT_TRUE(PumpUntil([&] { return activators::test::TestCycleAction::runs.size() == runsBefore + 1; }, 3s))
+      << "the click did not run the button's action";
+  PumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(activators::test::TestCycleAction::runs.size(), runsBefore + 1);
   EXPECT_TRUE(buttons[1]->MouseOnButton(onButton.x, onButton.y));
 
   // The own maximize button (the middle one of three) maximizes, and the floating window follows.
