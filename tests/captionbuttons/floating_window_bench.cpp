@@ -11,12 +11,14 @@
 #include <string>
 
 #include "library/activators/activator_classes.h"
+#include "library/activators/move_to_desktop_classes.h"
 #include "library/captionbuttons/caption_button_classes.h"
 #include "library/captionbuttons/caption_button_trigger.h"
 #include "library/captionbuttons/floating_window_logic.h"
 #include "library/captionbuttons/frame_measurements.h"
 #include "library/extender/window_extender.h"
 #include "library/model/class_registry.h"
+#include "library/model/hex.h"
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
 #include "library/windows/classification_atoms.h"
@@ -72,6 +74,7 @@ int main() {
   windows::RegisterClassAtoms();
   extender::RegisterWindowExtenderClass();
   activators::RegisterActivatorClasses();
+  activators::RegisterMoveToDesktopClasses();
   captionbuttons::RegisterCaptionButtonClasses();
   captionbuttons::ForceDesktopCompositionForTests(1);
 
@@ -81,7 +84,13 @@ int main() {
     windows[w] = test::CreateLoggedWindow(nullptr);
     ::SetWindowPos(windows[w], nullptr, 20, 40 + w * 400, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
   }
-  auto ext = Extend(windows[1], L"\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1}\\agent={\\name=B2}\\agent={\\name=B3}}");
+  // Buttons show only with an action behind them.
+  auto ext = Extend(windows[1], L"\\trigger=CAPTIONBUTTONTRIGGER{"
+                                L"\\agent={\\name=B1\\action_name=Move\\action_kind=concrete\\operation_name=MOVETONEXTVIRTUALDESKTOP}"
+                                L"\\agent={\\name=B2\\action_name=Move\\action_kind=concrete\\operation_name=MOVETOPREVVIRTUALDESKTOP}"
+                                L"\\agent={\\name=B3\\action_name=Move\\action_kind=concrete\\operation_name=MOVETONEXTVIRTUALDESKTOP}}"
+                                L"\\action=MOVETOVIRTUALDESKTOPACTION{\\name=Move\\desktop_list=" +
+                                    model::StringToHex(L"1=Work;5=Home") + L"}");
   auto trigger = model::RefPtr<captionbuttons::TEACaptionButtonTrigger>(
       ext ? dynamic_cast<captionbuttons::TEACaptionButtonTrigger*>(ext->GetTriggers()->GetItemByName(L"CaptionButtons").Get())
           : nullptr);
