@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/captionbuttons/caption_button_classes.h"
+#include "library/captionbuttons/floating_window_logic.h"
 #include "library/captionbuttons/frame_measurements.h"
 #include "library/captionbuttons/icon_manager_pool.h"
 #include "library/windows/process_flags.h"
@@ -35,6 +36,10 @@ using dl::test::ScreenGrab;
 // the picture is opaque.
 constexpr std::uint32_t kBackground = 0xC02020, kGlyph = 0x20E0E0, kGlyphInverted = 0x000000;
 constexpr std::uint32_t kAlpha = 0x80;
+// The hover glow, drawn under a hot button stretched over its rectangle grown by the glow's
+// excess over the button (kGlowSize − the button's width or height, the larger).
+constexpr std::uint32_t kGlow = 0x20C020;
+constexpr int kGlowSize = 20;
 constexpr int kPictureSize = 8;
 
 std::string Hex(std::uint32_t c) {
@@ -83,6 +88,7 @@ class FloatingPaintTest : public activators::test::ActivatorsFixture {
                              "CAPTIONBUTTONBACKGROUND_INACTIVE"})
       images.push_back(Image(name, background.get(), 16, 16, 2));
     images.push_back(Image("IMG_A", glyph.get(), kPictureSize, kPictureSize, 0, glyphInverted.get()));
+    images.push_back(Image("CAPTIONBUTTONBACKGROUND_GLOW_DWM", glow.get(), kGlowSize, kGlowSize, 0));
     sb::SkinSpec skin;
     skin.name = "Glass";
     skin.images = std::move(images);
@@ -99,7 +105,7 @@ class FloatingPaintTest : public activators::test::ActivatorsFixture {
 
   model::RefPtr<TIconManagerPool> pool;
   platform::UniqueIcon background = SolidIcon(16, (kAlpha << 24) | kBackground), glyph = SolidIcon(16, kGlyph),
-                       glyphInverted = SolidIcon(16, kGlyphInverted);
+                       glyphInverted = SolidIcon(16, kGlyphInverted), glow = SolidIcon(16, (kAlpha << 24) | kGlow);
 };
 
 // Where a composited button's background lands on the screen, from its screen rectangle: that
@@ -194,6 +200,52 @@ TEST_F(FloatingPaintTest, ButtonsShowBlendedOverTheCaptionAtTheirRectanglesAndTh
     const ScreenGrab g = GrabScreen({mid.x, mid.y, mid.x + 1, mid.y + 1});
     return !g.pixels.empty() && Near(shown = g.At(mid.x, mid.y), expectedGlyph);
   }, 3s)) << Hex(shown) << " instead of " << Hex(expectedGlyph);
+}
+
+TEST_F(FloatingPaintTest, AHoveredButtonGlowsAroundItselfAndTheGlowGoesWithTheMouse) {
+  HWND wnd = NewRecordingWindow(WS_OVERLAPPEDWINDOW, 0, 150, 120, 640, 320);
+  windows.push_back(wnd);
+  ::SetWindowTextW(wnd, L"F");
+  PumpUntil([] { return false; }, 200ms);
+  RECT window{};
+  ::GetWindowRect(wnd, &window);
+  // From above the window (the floating window reaches the glow's room beyond it) down.
+  const RECT strip{(window.left + window.right) / 2, window.top - 2 * kFloatingDrawShift, window.right, window.top + 60};
+  const ScreenGrab before = GrabScreen(strip);
+  ASSERT_FALSE(before.pixels.empty());
+  auto ext = ExtendWindow(ButtonsRule(3, L"\\skin=Glass"), wnd);
+  ASSERT_TRUE(ext);
+  auto trigger = CaptionTrigger(*ext);
+  ASSERT_TRUE(trigger);
+  ASSERT_TRUE(PumpUntil([&] { return trigger->FloatingWindowReady() && ::IsWindowVisible(trigger->FloatingWindow()); }, 3s));
+  auto buttons = Buttons(*trigger);
+  ASSERT_EQ(buttons.size(), 3u);
+  const RECT painted = PaintedRect(buttons[1]->GetScreenRect(), windows::OsFlags().win8OrLater);
+  // Three pixels above the button, inside the glow's reach and clear of every button.
+  const POINT above{(painted.left + painted.right) / 2, painted.top - 3};
+  RECT floating{};
+  ::GetWindowRect(trigger->FloatingWindow(), &floating);
+  ASSERT_TRUE(::PtInRect(&floating, above)) << "no room above the buttons";
+  const std::uint32_t under = before.At(above.x, above.y);
+  const auto shown = [&] {
+    const ScreenGrab g = GrabScreen({above.x, above.y, above.x + 1, above.y + 1});
+    return g.pixels.empty() ? 0xFFFFFFFFu : g.At(above.x, above.y);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return Near(shown(), under); }, 3s)) << "glowing before the mouse came: " << Hex(shown());
+
+  ASSERT_TRUE(RunMouse({{MouseStep::Move, (painted.left + painted.right) / 2, (painted.top + painted.bottom) / 2}}));
+  trigger->Draw(true);
+  const std::uint32_t glowing = Blend(kGlow, kAlpha, under);
+  EXPECT_TRUE(PumpUntil([&] { return Near(shown(), glowing); }, 3s)) << Hex(shown()) << " instead of " << Hex(glowing);
+  // The hovered button shows its inverted picture over the glow.
+  const POINT centre{(painted.left + painted.right) / 2, (painted.top + painted.bottom) / 2};
+  const ScreenGrab c = GrabScreen({centre.x, centre.y, centre.x + 1, centre.y + 1});
+  ASSERT_FALSE(c.pixels.empty());
+  EXPECT_EQ(c.At(centre.x, centre.y), kGlyphInverted);
+
+  // The mouse leaves: the glow goes by itself.
+  ASSERT_TRUE(RunMouse({{MouseStep::Move, 5, 1000}}));
+  EXPECT_TRUE(PumpUntil([&] { return Near(shown(), under); }, 3s)) << "the glow outlived the mouse: " << Hex(shown());
 }
 
 TEST_F(FloatingPaintTest, TheOpenToggleWindowShowsEachSqueezedButtonsPictureInsideItsRectangle) {
