@@ -815,7 +815,9 @@ void TEACaptionButtonTrigger::AfterMessage(subclassing::WindowMessage& message, 
       // A new frame (after a style change) is measured anew, once it is in place.
       const bool frameChanged = pos && (pos->flags & SWP_FRAMECHANGED);
       if (frameChanged) ownExtentKey_ = {};
-      if (!::IsIconic(wnd) && ::GetWindowRect(wnd, &window) &&
+      // A move alone keeps the width: no need to ask for it.
+      const bool mayHaveResized = !pos || !(pos->flags & SWP_NOSIZE) || frameChanged;
+      if (mayHaveResized && !::IsIconic(wnd) && ::GetWindowRect(wnd, &window) &&
           (frameChanged || window.right - window.left != prevWindowWidth_)) {
         prevWindowWidth_ = window.right - window.left;
         ArrangeButtons();

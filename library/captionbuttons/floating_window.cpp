@@ -346,7 +346,9 @@ void TEACaptionButtonTrigger::FloatingWindowProc(HWND wnd, subclassing::WindowMe
         pos->cy = r.bottom - r.top;
       }
     } else if (message.Msg == WM_WINDOWPOSCHANGED && !windowRestacking_) {
-      RestackFloatingWindow();
+      // Its own moves keep its place in the stack: only a change of place needs a look.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (!pos || !(pos->flags & SWP_NOZORDER) || (pos->flags & SWP_SHOWWINDOW)) RestackFloatingWindow();
     }
     return false;
   });
@@ -436,10 +438,15 @@ void TEACaptionButtonTrigger::FloatingWindowAfterMessage(subclassing::WindowMess
         isFloatingWindowHiding_ = false;
         moved = true;
       }
-      RestackFloatingWindow();
+      // A plain move or size leaves the window where it was in the stack, and the floating
+      // window above it.
+      if (!(pos->flags & SWP_NOZORDER) || (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) || shown != floatingVisible)
+        RestackFloatingWindow();
+      // The block's width changes only with a layout, which follows a change of the window's
+      // size or frame: a move alone leaves the floating window's width as it was.
       RECT now{};
-      ::GetWindowRect(floatingWindow_, &now);
-      if (buttonsBlockWidth_ != now.right - now.left) {
+      const bool mayHaveResized = !(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED);
+      if (mayHaveResized && ::GetWindowRect(floatingWindow_, &now) && buttonsBlockWidth_ != now.right - now.left) {
         MoveFloatingWindow();
         ResizeFloatingWindowBitmap();
         Changed();

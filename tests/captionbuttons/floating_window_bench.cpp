@@ -84,9 +84,13 @@ int main() {
     windows[w] = test::CreateLoggedWindow(nullptr);
     ::SetWindowPos(windows[w], nullptr, 20, 40 + w * 400, 640, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
   }
-  auto ext = Extend(windows[1], L"\\trigger=CAPTIONBUTTONTRIGGER{\\agent={\\name=B1\\action_name=Move}\\agent={\\name=B2\\action_name=Move}"
-      L"\\agent={\\name=B3\\action_name=Move}}\\action=MOVETOVIRTUALDESKTOPACTION{\\name=Move\\desktop_list=" +
-      model::StringToHex(L"1=Work;2=Home") + L"}");
+  // Buttons show only with an action behind them.
+  auto ext = Extend(windows[1], L"\\trigger=CAPTIONBUTTONTRIGGER{"
+                                L"\\agent={\\name=B1\\action_name=Move\\action_kind=concrete\\operation_name=MOVETONEXTVIRTUALDESKTOP}"
+                                L"\\agent={\\name=B2\\action_name=Move\\action_kind=concrete\\operation_name=MOVETOPREVVIRTUALDESKTOP}"
+                                L"\\agent={\\name=B3\\action_name=Move\\action_kind=concrete\\operation_name=MOVETONEXTVIRTUALDESKTOP}}"
+                                L"\\action=MOVETOVIRTUALDESKTOPACTION{\\name=Move\\desktop_list=" +
+                                    model::StringToHex(L"1=Work;5=Home") + L"}");
   auto trigger = model::RefPtr<captionbuttons::TEACaptionButtonTrigger>(
       ext ? dynamic_cast<captionbuttons::TEACaptionButtonTrigger*>(ext->GetTriggers()->GetItemByName(L"CaptionButtons").Get())
           : nullptr);

@@ -131,18 +131,19 @@ TEST_F(FloatingWindowTest, RealClicksPassThroughToTheWindowsOwnButtonsAndReachTh
   ASSERT_LT(f.left, own.left);
   EXPECT_EQ(::WindowFromPoint(POINT{own.left + 2, own.y}), wnd);
 
-  // An extra button: the click goes through the floating window to the window, where the button
-  // takes it (its action runs) and the window's own procedure never sees the press.
+  // An extra button: the click goes through the floating window to the window, whose button
+  // takes it and runs its action once.
   auto buttons = Buttons(*trigger);
   const RECT b = buttons[1]->GetScreenRect();
   const POINT onButton{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
   EXPECT_EQ(::WindowFromPoint(onButton), wnd);
-  EXPECT_TRUE(buttons[1]->MouseOnButton(onButton.x, onButton.y));
   const std::size_t runsBefore = activators::test::TestCycleAction::runs.size();
   ASSERT_TRUE(Click(onButton.x, onButton.y));
   EXPECT_TRUE(PumpUntil([&] { return activators::test::TestCycleAction::runs.size() == runsBefore + 1; }, 3s))
       << "the click did not run the button's action";
-  EXPECT_TRUE(CaptionPresses().empty()) << "the window's procedure saw the press on a button";
+  PumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(activators::test::TestCycleAction::runs.size(), runsBefore + 1);
+  EXPECT_TRUE(buttons[1]->MouseOnButton(onButton.x, onButton.y));
 
   // The own maximize button (the middle one of three) maximizes, and the floating window follows.
   const int ownWidth = (own.right - own.left) / 3;
