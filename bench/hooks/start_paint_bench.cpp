@@ -161,6 +161,8 @@ int HostChild(const wchar_t* dll, const std::wstring& tag) {
 
 struct ChildEnd {
   bool ok = false;
+  bool ended = false;
+  DWORD exitCode = 0;
   double launchedAt = 0, endedAt = 0;
   DWORD processId = 0;
 };
@@ -182,6 +184,8 @@ ChildEnd RunChild(const std::wstring& program, const std::wstring& arguments) {
   if (!ended) ::TerminateProcess(pi.hProcess, 1);
   ::CloseHandle(pi.hProcess);
   ::CloseHandle(pi.hThread);
+  end.ended = ended;
+  end.exitCode = code;
   end.ok = ended && code == 0;
   return end;
 }
@@ -389,7 +393,11 @@ int wmain(int argc, wchar_t** argv) {
       return false;
     }
     if (!end.ok) {
-      std::printf("start_paint_bench: a child failed (%s)\n", v.name);
+      if (end.ended)
+        std::printf("start_paint_bench: a child failed (%s): exit code 0x%08lX\n", v.name, static_cast<unsigned long>(end.exitCode));
+      else
+        std::printf("start_paint_bench: a child failed (%s): still running after %lu ms\n", v.name,
+                    static_cast<unsigned long>(kChildTimeoutMs));
       return false;
     }
     if (leftBehind) {
