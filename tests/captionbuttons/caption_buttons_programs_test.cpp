@@ -219,6 +219,20 @@ class StandInRun {
   devcenter::ChildProcess dc_;
 };
 
+// Waits until the program's window is extended; a window the rule has not reached yet is
+// nudged, so that it reports a window event again. Null when it did not come in time.
+HWND ExtendedWindow(const wchar_t* windowClass, std::chrono::milliseconds deadline = 20s) {
+  HWND wnd = nullptr;
+  int step = 0;
+  const bool extended = WaitFor([&] {
+    wnd = ::FindWindowW(windowClass, nullptr);
+    if (wnd && dl::test::AnswersAsExtended(wnd)) return true;
+    if (wnd) ::SetWindowPos(wnd, nullptr, 60 + ++step % 2, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return false;
+  }, deadline);
+  return extended ? wnd : nullptr;
+}
+
 class CaptionButtonsPrograms : public ::testing::TestWithParam<Program> {};
 
 // One program at a time, alone on the screen, so that the real mouse reaches only it.
@@ -232,16 +246,8 @@ TEST_P(CaptionButtonsPrograms, ExtendedProgramKeepsItsOwnButtonsAndMouseHandling
   StandInRun run(folder.Path() + L"rules.json", p.exe);
   {
 
-    HWND wnd = nullptr;
-    bool extended = false;
-    for (int step = 0; step < 150 && !extended; ++step) {
-      wnd = ::FindWindowW(p.windowClass, nullptr);
-      if (wnd && dl::test::AnswersAsExtended(wnd)) extended = true;
-      else if (wnd) ::SetWindowPos(wnd, nullptr, 60 + step % 2, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      if (!extended) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(wnd) << "the window did not come";
-    ASSERT_TRUE(extended) << "the window was not extended";
+    const HWND wnd = ExtendedWindow(p.windowClass, 15s);
+    ASSERT_TRUE(wnd) << "the window did not come extended";
     const bool sizable = (::GetWindowLongPtrW(wnd, GWL_STYLE) & WS_THICKFRAME) != 0;
     // A known place on top of the others; sized windows get a known size.
     ::SetWindowPos(wnd, HWND_TOP, 60, 60, 640, 380, sizable ? SWP_SHOWWINDOW : (SWP_SHOWWINDOW | SWP_NOSIZE));
@@ -322,20 +328,6 @@ const RealMouseProgram kRealMousePrograms[] = {
     {"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe", L"WORDPADTOP", true},
     {"winefile.exe", L"WFS_Frame", true},
 };
-
-// Waits until the program's window is extended; a window the rule has not reached yet is
-// nudged, so that it reports a window event again.
-HWND ExtendedWindow(const wchar_t* windowClass) {
-  HWND wnd = nullptr;
-  int step = 0;
-  const bool extended = WaitFor([&] {
-    wnd = ::FindWindowW(windowClass, nullptr);
-    if (wnd && dl::test::AnswersAsExtended(wnd)) return true;
-    if (wnd) ::SetWindowPos(wnd, nullptr, 60 + ++step % 2, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return false;
-  }, 20s);
-  return extended ? wnd : nullptr;
-}
 
 bool BroughtToFront(HWND wnd) {
   ::SetForegroundWindow(wnd);

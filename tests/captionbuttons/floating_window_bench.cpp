@@ -22,25 +22,16 @@
 #include "library/runtime/process_local_storage.h"
 #include "library/runtime/shared_messages.h"
 #include "library/windows/classification_atoms.h"
+#include "tests/support/bench_support.h"
 #include "tests/support/logged_window.h"
 
 namespace {
 
 using namespace dl;
 
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
-
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+using dl::test::Extend;
+using dl::test::Seconds;
+void Pump() { dl::test::PumpPending(); }
 
 double TimeMoves(HWND wnd, int count, int baseY) {
   LARGE_INTEGER a, b;
@@ -52,27 +43,10 @@ double TimeMoves(HWND wnd, int count, int baseY) {
   return Seconds(a, b);
 }
 
-model::RefPtr<extender::TWindowExtender> Extend(HWND wnd, const std::wstring& params) {
-  auto object = model::CreateObjectByClassName(params, extender::kWindowExtenderClassName);
-  model::RefPtr<extender::TWindowExtender> ext(
-      dynamic_cast<extender::TWindowExtender*>(object.As<extender::IWindowExtender>().Get()));
-  if (!ext) return ext;
-  ext->Init(nullptr);
-  ext->Bind();
-  ext->AttachWindow(wnd);
-  return ext;
-}
-
 }  // namespace
 
 int main() {
-  if (!runtime::ProcessLocalStorage::Instance().Open()) {
-    std::puts("bench: no process-local storage");
-    return 1;
-  }
-  runtime::RegisterSharedMessages();
-  windows::RegisterClassAtoms();
-  extender::RegisterWindowExtenderClass();
+  if (!dl::test::OpenBenchProcess()) return 1;
   activators::RegisterActivatorClasses();
   activators::RegisterMoveToDesktopClasses();
   captionbuttons::RegisterCaptionButtonClasses();
