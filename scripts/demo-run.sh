@@ -41,15 +41,6 @@ if command -v xdotool >/dev/null; then
 fi
 /usr/bin/import -display "$DISPLAY" -window root "$out/screenshot.png" 2>/dev/null || echo "demo: screenshot failed" >&2
 
-echo "--- caption buttons: notepad's (classic frames: its icons are the stand-in's, another process's) and the stand-in's own window (the skin's pictures)"
-if command -v xdotool >/dev/null && notepad=$(xdotool search --onlyvisible --name 'Notepad$' | head -1) && [ -n "$notepad" ]; then
-  xdotool windowmove "$notepad" 40 520; xdotool windowraise "$notepad"; sleep 0.5
-  preview=$(xdotool search --onlyvisible --name '^Skin preview$' | head -1)
-  [ -n "$preview" ] && { xdotool windowraise "$preview"; sleep 0.5; }
-  /usr/bin/import -display "$DISPLAY" -window root "$out/caption_buttons.png" 2>/dev/null || echo "demo: caption-button screenshot failed" >&2
-  echo "    $out/caption_buttons.png"
-fi
-
 echo "--- notepad's window menu: Alt+Space, then the \"Move to\" sub-menu by its access key"
 notepad_visible() { [ -n "$(xdotool search --onlyvisible --name 'Notepad$' 2>/dev/null | head -1)" ]; }
 moved=0
@@ -81,6 +72,17 @@ if command -v xdotool >/dev/null && notepad=$(xdotool search --onlyvisible --nam
 else
   echo "    (xdotool missing or notepad not found: skipped)"
 fi
+# After the window menu: once xdotool has moved notepad, Wine opens its window menu where notepad
+# was before the move.
+echo "--- caption buttons: notepad's (classic frames: its icons are the stand-in's, another process's) and the stand-in's own window (the skin's pictures)"
+if command -v xdotool >/dev/null && notepad=$(xdotool search --onlyvisible --name 'Notepad$' | head -1) && [ -n "$notepad" ]; then
+  xdotool windowmove "$notepad" 40 520; xdotool windowraise "$notepad"; sleep 0.5
+  preview=$(xdotool search --onlyvisible --name '^Skin preview$' | head -1)
+  [ -n "$preview" ] && { xdotool windowraise "$preview"; sleep 0.5; }
+  /usr/bin/import -display "$DISPLAY" -window root "$out/caption_buttons.png" 2>/dev/null || echo "demo: caption-button screenshot failed" >&2
+  echo "    $out/caption_buttons.png"
+fi
+
 timeout 30 "$DL_WINE_LOADER" "$bin/devcenter.exe" stop >/dev/null 2>&1
 wait "$dc"; rc=$?
 tr -d '\r' < "$out/devcenter.out"
